@@ -1,0 +1,105 @@
+#include "config/ChavesErp.h"
+
+namespace zelt {
+
+const QList<ChaveErp>& chavesErp()
+{
+    using T = TipoChaveErp;
+    static const QList<ChaveErp> chaves{
+        {"OBS", "Linhas", "0", T::InteiroEstrito},
+        {"OBS", "CaracteresLinha", "0", T::InteiroEstrito},
+        {"MovtoLancto", "ForCli", "ERRO", T::Texto},
+        {"Lancamento", "Add", "ADDERRO", T::Texto},
+        {"Lancamento", "AddRec", "ADDERRO", T::Texto},
+        {"Intervalo Dias Dup", "Dias", "INTERRO", T::InteiroSeInformado},
+        {"Intervalo Dias Dup", "DiasDeAte", "INTERRO", T::InteiroSeInformado},
+        {"Intervalo Dias Dup", "DtBaseProrr", "0", T::Inteiro},
+        {"QuitacaoDup", "Juros", "S", T::Texto},
+        {"QuitacaoDup", "Desconto", "S", T::Texto},
+        {"QuitacaoDup", "Despesa", "S", T::Texto},
+        {"Grade", "ComGrade", "S", T::Texto},
+        {"CabecPad", "TituloRel", " ", T::Texto},
+        {"FilialPadrao", "FilialPad", "", T::Texto},
+        {"FilialPadrao", "FilialPad2", "", T::Texto},
+        {"FilialPadrao", "FilialPad3", "", T::Texto},
+        {"FilialPadrao", "FilialPad4", "", T::Texto},
+        {"AvisoDeb", "Situacao", "00", T::Texto},
+        {"AvisoDeb", "QuitarDups", "S", T::Marca},
+        {"AvisoDeb", "Carteira", "C", T::Texto},
+        {"AvisoDeb", "SitQ", "10", T::Texto},
+        {"AvisoDeb", "DiasLimite", "0", T::Inteiro},
+        {"GradePedVend", "Grade", "S", T::Texto},
+        {"GrupoSolado", "GrupoSd", "08", T::Texto},
+        {"GrupoSalto", "Salto", "09", T::Texto},
+        {"UsaGradePad", "Gradepad", "", T::Texto},
+        {"DirRelato", "Pasta", "C:\\Temp", T::Texto},
+        {"Estoque", "Negativo", "N", T::Texto},
+        {"PADRONIZACAO", "CODAUTOINC", "S", T::Marca},
+        {"BancoNota", "Banco", "", T::Texto},
+        {"BancoNota", "Sit", "", T::Texto},
+        {"NotaEntrada", "Situacao", "", T::Texto},
+        {"NotaEntrada", "TIPO_DOCTO", "", T::Texto},
+        {"NotaEntrada", "Diferenca", "0", T::Numero},
+        {"SerieNota", "Serie", "1", T::Texto},
+        {"PEDVENDA", "NUM_AUTOMATICO", "S", T::Marca},
+        {"PEDVENDA", "CADPRODFORADELINHA", "N", T::Texto},
+        {"GERAL", "EXIBE_FOTO", "S", T::Marca},
+        {"AtualizaProducao", "TipodeAtualizacao", "2", T::Inteiro},
+        {"AtualizaProducao", "ObrigatorioSetorAnterior", "S", T::Texto},
+        {"QtdeMAXPadroniz", "NPadroniz", "6", T::Inteiro},
+        {"QtdeMPFprod", "Nlinhas", "30", T::Inteiro},
+        {"QtdeMPFprod", "Ncolunas", "2", T::Inteiro},
+        {"RelatorioMDL", "Duplicatas", "", T::Texto},
+        {"RelatorioMDL", "FichaProd", "", T::Texto},
+        {"RelatorioMDL", "FichaAux", "", T::Texto},
+        {"RelatorioMDL", "FichaComp", "", T::Texto},
+        {"RelatorioMDL", "RotuloCaixa", "", T::Texto},
+        {"RelatorioMDL", "EtiqAvulsa", "", T::Texto},
+        {"RelatorioMDL", "EtiqColetiva", "", T::Texto},
+        {"RelatorioMDL", "EtiqIndiv", "", T::Texto},
+        {"RelatorioMDL", "Rconserto", "", T::Texto},
+        {"RelatorioMDL", "FichaTecnica", "", T::Texto},
+        {"RelatorioMDL", "Etiquetas", "", T::Texto},
+        {"RelatorioMDL", "NotaFiscal", "", T::Texto},
+        {"RelatorioMDL", "Orcamento", "", T::Texto},
+        {"RelatorioMDL", "RankVendas", "", T::Texto},
+        {"RelatorioMDL", "RankVLinha", "", T::Texto},
+        {"RelatorioMDL", "MalaDireta", "", T::Texto},
+        {"RelatorioMDL", "PastaFotos", "", T::Texto},
+        {"EmissNota", "NumLinhas", "3", T::Inteiro},
+        {"EmissNota", "TamLinha", "30", T::Inteiro},
+        {"EmissNota", "NumLinhasExt", "5", T::Inteiro},
+        {"EmissNota", "TamLinhaExt", "100", T::Inteiro},
+        {"EmissNota", "NumDups", "3", T::Inteiro},
+        {"EmissNota", "ImprimirDireto", "", T::Texto},
+        {"DescrProdNF", "Descr", "", T::Texto},
+        {"DirEmissNota", "Emitidas", "", T::Texto},
+        {"DirEmissNota", "Salvas", "", T::Texto},
+        {"DirEmissNota", "Orcamento", "", T::Texto},
+        {"UsarSubFicha", "TemSubFicha", "S", T::Texto},
+        {"UsarSubFicha", "TemSubFicha", "S", T::Texto}, // the business modules keep it twice
+        {"PastaContabil", "PastaCont", " ", T::Texto},
+        {"PedAutoriz", "AutorizPed", " ", T::Texto},
+        {"TipoPvNF", "TipoPV", "", T::Texto},
+        {"TipoPvNF", "PercAbat", "0", T::Numero},
+        {"GradeFichaProd", "GradeProd", "", T::Texto},
+        {"CadCores", "CodAuto", "N", T::Texto},
+        {"FichaAuxiliar", "MudaPagina", "S", T::Texto},
+        {"PROD_ESTOQUE", "FILIAL", "100", T::Inteiro},
+        {"TamanhoGrade", "Tamanho", "25", T::Inteiro},
+        {"Diferenca", "Maxima", "0", T::Numero},
+        {"MPCorOuCor", "RelBarras", "1", T::Byte},
+        {"MPCorOuCor", "EtiqIndiv", "1", T::Byte},
+        {"PathFigura", "pathF", "", T::Texto},
+    };
+    return chaves;
+}
+
+const QList<const char*>& secoesErp()
+{
+    static const QList<const char*> secoes{"TiposNSai", "BloqueioCliente",
+                                           "SituacaoItemPedidoVenda"};
+    return secoes;
+}
+
+} // namespace zelt

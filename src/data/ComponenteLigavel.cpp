@@ -1,0 +1,7 @@
+#include "data/ComponenteLigavel.h"
+
+namespace zelt {
+
+ComponenteLigavel::~ComponenteLigavel() = default;
+
+} // namespace zelt

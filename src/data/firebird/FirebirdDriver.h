@@ -1,0 +1,131 @@
+#pragma once
+
+// Qt SQL driver on the Firebird client C API (libfbclient), used instead of Qt's QIBASE plugin.
+//
+// What it does differently from QIBASE:
+//  - every transaction is READ COMMITTED, RECORD_VERSION, WAIT, READ WRITE;
+//  - NUMERIC/DECIMAL are exact: the decimal text under QSql::HighPrecision, otherwise a double
+//    parsed from that exact text;
+//  - the connection character set is always UTF8, so text round-trips without loss.
+//
+// Outside an explicit transaction (QSqlDatabase::transaction()) each exec() runs in a
+// transaction of its own that is committed before exec() returns: every row of a result is read
+// into memory first, so size() is known and any row can be reached with seek().
+//
+// Metadata of the fields of QSqlRecords produced by this driver (query.record(),
+// QSqlDatabase::record(table)):
+//  - name: the column alias as Firebird reports it (upper case unless quoted);
+//  - tableName: the relation the column comes from (empty for expressions);
+//  - metaType: Int (SMALLINT, INTEGER), LongLong (BIGINT), Double (NUMERIC/DECIMAL with a scale,
+//    FLOAT, DOUBLE PRECISION), QDate, QTime, QDateTime (TIMESTAMP), Bool, QString (CHAR,
+//    VARCHAR, BLOB SUB_TYPE TEXT), QByteArray (CHARACTER SET OCTETS, binary BLOB);
+//  - typeID() (QSqlField::sqlType): the Firebird sqltype without its null flag, see
+//    zelt::firebird_tipo below;
+//  - length: characters for CHAR/VARCHAR (bytes for OCTETS), digits for exact numbers (the most
+//    the storage can hold: 4/9/18 with a scale, 5/10/19 without, since the declared precision is
+//    not part of the statement description); 7/15 significant digits for FLOAT/DOUBLE; -1 else;
+//  - precision: number of decimals of exact numbers (0 for integers), -1 else;
+//  - requiredStatus: Required when Firebird reports the column as NOT NULL;
+//  - defaultValue: only for BLOB fields, the blob sub type as an int (Firebird does not report
+//    column defaults in a statement description, so the slot is free); read it through
+//    firebirdSubTipo().
+
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlField>
+#include <QString>
+
+namespace zelt {
+
+class FirebirdResult;
+
+// Values of QSqlField::typeID() for fields of this driver (Firebird's SQL_* constants from
+// ibase.h, repeated here so users need not include ibase.h).
+namespace firebird_tipo {
+inline constexpr int Varchar = 448;
+inline constexpr int Char = 452;
+inline constexpr int DoublePrecision = 480;
+inline constexpr int Float = 482;
+inline constexpr int Integer = 496;
+inline constexpr int Smallint = 500;
+inline constexpr int Timestamp = 510;
+inline constexpr int Blob = 520;
+inline constexpr int DFloat = 530;
+inline constexpr int Array = 540;
+inline constexpr int Time = 560;
+inline constexpr int Date = 570;
+inline constexpr int Bigint = 580;
+inline constexpr int Boolean = 32764;
+inline constexpr int Null = 32766;
+} // namespace firebird_tipo
+
+// Blob sub types returned by firebirdSubTipo().
+inline constexpr int kFirebirdBlobBinario = 0;
+inline constexpr int kFirebirdBlobTexto = 1;
+
+class FirebirdDriver : public QSqlDriver
+{
+    Q_OBJECT
+
+public:
+    // Firebird's FB_API_HANDLE (checked against ibase.h in the .cpp).
+    using Handle = unsigned int;
+
+    explicit FirebirdDriver(QObject* parent = nullptr);
+    ~FirebirdDriver() override;
+
+    bool hasFeature(DriverFeature feature) const override;
+
+    // db goes to isc_attach_database as given when host is empty ("/abs/x.fdb" opens the
+    // embedded engine, "server:/abs/x.fdb" a server); with a host it becomes
+    // "host[/port]:db". Options, separated by ';':
+    //   ISC_DPB_SQL_ROLE_NAME=<role>      role of the attachment;
+    //   ISC_DPB_CONNECT_TIMEOUT=<seconds> limit for reaching a server;
+    // any other option is ignored with a warning.
+    bool open(const QString& db, const QString& user, const QString& password,
+              const QString& host, int port, const QString& options) override;
+    // Rolls back an open transaction, frees the statements of every live result and detaches.
+    void close() override;
+    QSqlResult* createResult() const override;
+
+    bool beginTransaction() override;
+    bool commitTransaction() override;
+    bool rollbackTransaction() override;
+    // True between beginTransaction() and its commit or rollback.
+    bool emTransacao() const { return m_transacao != 0; }
+
+    QStringList tables(QSql::TableType tipo) const override;
+    // Names not in double quotes are taken in upper case, as Firebird stores them.
+    QSqlRecord record(const QString& tabela) const override;
+    QString formatValue(const QSqlField& campo, bool trimStrings = false) const override;
+    QString escapeIdentifier(const QString& identificador, IdentifierType tipo) const override;
+    // The attachment handle (isc_db_handle) as an unsigned int; 0 when closed.
+    QVariant handle() const override;
+
+private:
+    friend class FirebirdResult;
+
+    void registrarResultado(FirebirdResult* resultado) const;
+    void esquecerResultado(FirebirdResult* resultado) const;
+
+    Handle m_banco = 0;
+    Handle m_transacao = 0;
+    // Live results: their statement handles must be freed before the attachment goes away.
+    mutable QSet<FirebirdResult*> m_resultados;
+};
+
+// QSqlDatabase::addDatabase(new FirebirdDriver, nomeConexao).
+QSqlDatabase criarConexaoFirebird(const QString& nomeConexao);
+
+// Version text of the loaded client library (isc_get_client_version), e.g. "LI-V3.0.11.33637
+// Firebird 3.0".
+QString versaoClienteFirebird();
+int versaoClienteFirebirdMaior();
+int versaoClienteFirebirdMenor();
+
+// Blob sub type of a field produced by this driver (kFirebirdBlobTexto, kFirebirdBlobBinario or
+// another sub type); -1 when the field is not a blob.
+int firebirdSubTipo(const QSqlField& campo);
+
+} // namespace zelt

@@ -1,0 +1,77 @@
+#pragma once
+
+// Result of one statement of a FirebirdDriver connection; created by the driver for QSqlQuery.
+// See FirebirdDriver.h for the value and metadata mapping.
+
+#include <QList>
+#include <QPointer>
+#include <QSqlRecord>
+#include <QSqlResult>
+#include <QVariant>
+
+#include <memory>
+
+namespace zelt {
+
+class FirebirdDriver;
+class FirebirdSqlda;
+
+class FirebirdResult : public QSqlResult
+{
+public:
+    explicit FirebirdResult(const FirebirdDriver* driver);
+    ~FirebirdResult() override;
+
+    // The statement handle (isc_stmt_handle) as an unsigned int; 0 when none is allocated.
+    QVariant handle() const override;
+
+protected:
+    bool prepare(const QString& query) override;
+    bool exec() override;
+    bool reset(const QString& query) override;
+    bool fetch(int indice) override;
+    bool fetchFirst() override;
+    bool fetchLast() override;
+    QVariant data(int campo) override;
+    bool isNull(int campo) override;
+    int size() override;
+    int numRowsAffected() override;
+    QSqlRecord record() const override;
+
+private:
+    friend class FirebirdDriver;
+
+    // Called by the driver before it detaches: the statement dies with the attachment.
+    void liberarInstrucao();
+    bool conexaoDisponivel();
+    void limparLinhas();
+    void falhar(const QString& textoDriver, const QString& detalhe = QString());
+    void montarRegistro();
+
+    bool vincularParametros(unsigned int* transacao);
+    bool vincularParametro(int indice, const QVariant& valor, unsigned int* transacao);
+    bool enviarTexto(int indice, const QByteArray& bytes, short charset);
+    bool escreverBlob(unsigned int* transacao, const QByteArray& bytes, bool texto, void* idBlob);
+
+    bool lerLinhas(unsigned int* transacao);
+    bool lerLinhaAtual(unsigned int* transacao);
+    bool lerValor(int coluna, unsigned int* transacao, QVariant& valor);
+    bool lerBlob(unsigned int* transacao, const void* idBlob, QByteArray& bytes);
+    int lerLinhasAfetadas();
+
+    QPointer<FirebirdDriver> m_driver;
+    unsigned int m_instrucao = 0;
+    std::unique_ptr<FirebirdSqlda> m_entrada;
+    std::unique_ptr<FirebirdSqlda> m_saida;
+    int m_tipoInstrucao = 0;
+    bool m_preparada = false;
+    QSqlRecord m_registro;
+    // Which columns are NUMERIC/DECIMAL kept as exact text (converted per precision policy).
+    QList<bool> m_colunaDecimal;
+    // Rows one after the other, m_registro.count() values each.
+    QList<QVariant> m_valores;
+    int m_quantidadeLinhas = 0;
+    int m_linhasAfetadas = -1;
+};
+
+} // namespace zelt

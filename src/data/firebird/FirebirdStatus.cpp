@@ -1,0 +1,39 @@
+#include "FirebirdStatus.h"
+
+#include <QStringList>
+
+#include <cstring>
+
+namespace zelt {
+
+FirebirdStatus::FirebirdStatus()
+{
+    std::memset(m_vetor, 0, sizeof(m_vetor));
+}
+
+bool FirebirdStatus::falhou() const
+{
+    return m_vetor[0] == 1 && m_vetor[1] != 0;
+}
+
+QString FirebirdStatus::mensagem() const
+{
+    QStringList linhas;
+    const ISC_STATUS* cursor = m_vetor;
+    char buffer[1024];
+    while (fb_interpret(buffer, sizeof(buffer), &cursor) > 0)
+        linhas << QString::fromUtf8(buffer);
+    return linhas.join(QLatin1Char('\n'));
+}
+
+int FirebirdStatus::sqlcode() const
+{
+    return static_cast<int>(isc_sqlcode(m_vetor));
+}
+
+QSqlError FirebirdStatus::erro(const QString& textoDriver, QSqlError::ErrorType tipo) const
+{
+    return QSqlError(textoDriver, mensagem(), tipo, QString::number(sqlcode()));
+}
+
+} // namespace zelt

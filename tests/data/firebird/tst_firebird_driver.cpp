@@ -1,0 +1,953 @@
+// Tests of zelt::FirebirdDriver against real Firebird databases: each test gets a fresh embedded
+// database created by isql-fb in a temporary folder (character set WIN1252, as the application's).
+
+#include "data/firebird/FirebirdDriver.h"
+
+#include <gtest/gtest.h>
+
+#include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QProcess>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTime>
+#include <QVariant>
+
+#include <atomic>
+#include <cstdlib>
+#include <future>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+using namespace zelt;
+
+// Debug output for gtest messages.
+static void PrintTo(const QString& texto, std::ostream* saida)
+{
+    *saida << '"' << texto.toStdString() << '"';
+}
+
+static void PrintTo(const QVariant& valor, std::ostream* saida)
+{
+    *saida << valor.metaType().name() << '(' << valor.toString().toStdString() << ')';
+}
+
+namespace {
+
+const char kEsquema[] = R"SQL(
+create table tipos (
+    id integer not null primary key,
+    sm smallint,
+    i integer,
+    bi bigint,
+    n18 numeric(18,4),
+    n9 numeric(9,2),
+    n4 numeric(4,1),
+    d15 decimal(15,3),
+    f float,
+    dp double precision,
+    dt date,
+    tm time,
+    ts timestamp,
+    b boolean,
+    c char(5),
+    v varchar(10),
+    vo varchar(8) character set octets,
+    vu varchar(5) character set utf8,
+    bt blob sub_type text,
+    bb blob sub_type binary
+);
+create table pessoa (
+    id integer not null primary key,
+    nome varchar(30) not null,
+    saldo numeric(18,2)
+);
+set term ^ ;
+create procedure dobro (x integer) returns (y integer, z varchar(20)) as
+begin
+    y = x * 2;
+    z = 'v' || x;
+end^
+create procedure serie (n integer) returns (k integer) as
+begin
+    k = 1;
+    while (k <= n) do
+    begin
+        suspend;
+        k = k + 1;
+    end
+end^
+create procedure registrar (x integer) as
+begin
+    insert into pessoa (id, nome) values (:x, 'proc');
+end^
+set term ; ^
+create role leitor;
+grant leitor to sysdba;
+commit;
+)SQL";
+
+// Creates a database at `caminho` with kEsquema; on failure returns isql's output.
+QString criarBanco(const QString& caminho)
+{
+    const QString script = QStringLiteral("set bail on;\ncreate database '%1' user 'SYSDBA' "
+                                          "default character set WIN1252;\n")
+                               .arg(caminho) +
+                           QString::fromUtf8(kEsquema);
+    QProcess isql;
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral(ZELT_ISQL_FB), {QStringLiteral("-q")});
+    if (!isql.waitForStarted(30000))
+        return QStringLiteral("isql-fb não iniciou: ") + isql.errorString();
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(60000)) {
+        isql.kill();
+        isql.waitForFinished();
+        return QStringLiteral("isql-fb não terminou");
+    }
+    const QString saida = QString::fromLocal8Bit(isql.readAll());
+    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0 ||
+        !QFile::exists(caminho))
+        return QStringLiteral("isql-fb falhou: ") + saida;
+    return QString();
+}
+
+// One named QSqlDatabase connection, removed on destruction (QSqlQuery objects using it must be
+// gone by then).
+class Conexao
+{
+public:
+    explicit Conexao(const QString& banco, const QString& opcoes = QString(),
+                     const QString& senha = QString(), const QString& servidor = QString())
+        : m_nome(QStringLiteral("fbteste_%1").arg(s_proximo.fetch_add(1)))
+    {
+        QSqlDatabase db = criarConexaoFirebird(m_nome);
+        db.setDatabaseName(servidor.isEmpty() ? banco : servidor + QLatin1Char(':') + banco);
+        db.setUserName(QStringLiteral("SYSDBA"));
+        db.setPassword(senha);
+        db.setConnectOptions(opcoes);
+        m_aberta = db.open();
+        m_erro = db.lastError();
+    }
+    ~Conexao()
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_nome, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_nome);
+    }
+    Conexao(const Conexao&) = delete;
+    Conexao& operator=(const Conexao&) = delete;
+
+    QSqlDatabase db() const { return QSqlDatabase::database(m_nome, false); }
+    bool aberta() const { return m_aberta; }
+    QSqlError erro() const { return m_erro; }
+
+private:
+    static inline std::atomic<int> s_proximo{0};
+    QString m_nome;
+    bool m_aberta = false;
+    QSqlError m_erro;
+};
+
+QString descrever(const QSqlError& erro)
+{
+    return QStringLiteral("[%1] driver: %2 | banco: %3")
+        .arg(erro.nativeErrorCode(), erro.driverText(), erro.databaseText());
+}
+
+QByteArray todosOsBytes(int repeticoes)
+{
+    QByteArray bytes;
+    for (int r = 0; r < repeticoes; ++r)
+        for (int b = 0; b < 256; ++b)
+            bytes.append(static_cast<char>(b));
+    return bytes;
+}
+
+class FirebirdDriverTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_pasta.isValid());
+        m_caminho = m_pasta.filePath(QStringLiteral("teste.fdb"));
+        const QString erro = criarBanco(m_caminho);
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+        m_conexao = std::make_unique<Conexao>(m_caminho);
+        ASSERT_TRUE(m_conexao->aberta()) << descrever(m_conexao->erro()).toStdString();
+    }
+    void TearDown() override { m_conexao.reset(); }
+
+    QSqlDatabase db() const { return m_conexao->db(); }
+
+    // Runs a statement that must succeed.
+    void executar(const QString& sql, const QVariantList& valores = {})
+    {
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.prepare(sql)) << descrever(q.lastError()).toStdString();
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << descrever(q.lastError()).toStdString();
+    }
+
+    // First column of the first row of a query that must succeed.
+    QVariant escalar(const QSqlDatabase& banco, const QString& sql,
+                     const QVariantList& valores = {})
+    {
+        QSqlQuery q(banco);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        if (!q.prepare(sql)) {
+            ADD_FAILURE() << descrever(q.lastError()).toStdString();
+            return {};
+        }
+        for (const QVariant& v : valores)
+            q.addBindValue(v);
+        if (!q.exec() || !q.next()) {
+            ADD_FAILURE() << sql.toStdString() << ": " << descrever(q.lastError()).toStdString();
+            return {};
+        }
+        return q.value(0);
+    }
+    QVariant escalar(const QString& sql, const QVariantList& valores = {})
+    {
+        return escalar(db(), sql, valores);
+    }
+
+    QTemporaryDir m_pasta;
+    QString m_caminho;
+    std::unique_ptr<Conexao> m_conexao;
+};
+
+} // namespace
+
+TEST(FirebirdCliente, InformaAVersaoDaBibliotecaCarregada)
+{
+    const QString versao = versaoClienteFirebird();
+    EXPECT_GE(versaoClienteFirebirdMaior(), 3);
+    EXPECT_TRUE(versao.contains(
+        QStringLiteral("%1.%2").arg(versaoClienteFirebirdMaior()).arg(versaoClienteFirebirdMenor())))
+        << versao.toStdString();
+}
+
+TEST(FirebirdConexao, ArquivoInexistenteFalhaComMensagemDoFirebird)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QString caminho = pasta.filePath(QStringLiteral("nao_existe.fdb"));
+    Conexao conexao(caminho);
+    EXPECT_FALSE(conexao.aberta());
+    EXPECT_TRUE(conexao.db().isOpenError());
+    EXPECT_FALSE(conexao.db().isOpen());
+    const QSqlError erro = conexao.erro();
+    EXPECT_EQ(erro.type(), QSqlError::ConnectionError);
+    EXPECT_TRUE(erro.databaseText().contains(caminho)) << descrever(erro).toStdString();
+    EXPECT_TRUE(erro.databaseText().contains(QStringLiteral("\n"))) << "fb_interpret lines";
+    EXPECT_EQ(erro.nativeErrorCode(), QStringLiteral("-902"));
+    EXPECT_FALSE(erro.driverText().isEmpty());
+    // The failed connection must not have created the file.
+    EXPECT_FALSE(QFile::exists(caminho));
+}
+
+TEST_F(FirebirdDriverTest, ValoresIdaEVoltaPorTipo)
+{
+    const auto H = QSql::HighPrecision;
+    const auto L = QSql::LowPrecisionDouble;
+    const QDateTime ts(QDate(2026, 12, 31), QTime(23, 59, 58, 123));
+    struct Caso
+    {
+        const char* coluna;
+        QVariant enviado;
+        QVariant esperado;
+        QSql::NumericalPrecisionPolicy politica;
+    };
+    const Caso casos[] = {
+        {"sm", 32767, 32767, L},
+        {"sm", -32768, -32768, L},
+        {"i", std::numeric_limits<int>::max(), std::numeric_limits<int>::max(), L},
+        {"i", std::numeric_limits<int>::min(), std::numeric_limits<int>::min(), L},
+        {"i", QStringLiteral("123"), 123, L},
+        {"i", 2.5, 3, L},
+        {"bi", std::numeric_limits<qlonglong>::max(), std::numeric_limits<qlonglong>::max(), L},
+        {"bi", std::numeric_limits<qlonglong>::min(), std::numeric_limits<qlonglong>::min(), L},
+        // NUMERIC(18,4) extremes and signs, exact under HighPrecision.
+        {"n18", QStringLiteral("922337203685477.5807"), QStringLiteral("922337203685477.5807"), H},
+        {"n18", QStringLiteral("-922337203685477.5808"), QStringLiteral("-922337203685477.5808"),
+         H},
+        {"n18", QStringLiteral("-12345678901234.5678"), QStringLiteral("-12345678901234.5678"), H},
+        {"n18", QStringLiteral("-0.0001"), QStringLiteral("-0.0001"), H},
+        {"n18", QStringLiteral("0"), QStringLiteral("0.0000"), H},
+        {"n18", QStringLiteral("1.23455"), QStringLiteral("1.2346"), H},
+        {"n18", 1.5, QStringLiteral("1.5000"), H},
+        {"n18", -0.00005, QStringLiteral("-0.0001"), H},
+        {"n18", qlonglong(7), QStringLiteral("7.0000"), H},
+        // Under the default policy: the double of the exact text.
+        {"n18", QStringLiteral("-12345678901234.5678"),
+         QStringLiteral("-12345678901234.5678").toDouble(), L},
+        {"n18", QStringLiteral("922337203685477.5807"),
+         QStringLiteral("922337203685477.5807").toDouble(), L},
+        // Doubles are rounded half away from zero as the decimal they print as.
+        {"n9", 1.005, QStringLiteral("1.01"), H},
+        {"n9", 2.675, QStringLiteral("2.68"), H},
+        {"n9", -2.675, QStringLiteral("-2.68"), H},
+        {"n9", -1234567.89, QStringLiteral("-1234567.89"), H},
+        {"n4", QStringLiteral("-999.9"), QStringLiteral("-999.9"), H},
+        {"n4", 12.25, 12.3, L},
+        {"d15", QStringLiteral("123456789012.345"), QStringLiteral("123456789012.345"), H},
+        {"f", 3.14, 3.14, L},
+        {"dp", 1.0 / 3.0, 1.0 / 3.0, L},
+        {"dp", QStringLiteral("2.5"), 2.5, L},
+        {"dt", QDate(2026, 12, 31), QDate(2026, 12, 31), L},
+        {"dt", QDate(1, 1, 1), QDate(1, 1, 1), L},
+        {"dt", QDate(9999, 12, 31), QDate(9999, 12, 31), L},
+        {"dt", QStringLiteral("2026-02-28"), QDate(2026, 2, 28), L},
+        {"tm", QTime(23, 59, 59, 999), QTime(23, 59, 59, 999), L},
+        {"tm", QTime(0, 0), QTime(0, 0), L},
+        {"ts", ts, ts, L},
+        {"ts", QStringLiteral("12/31/2026 23:59:58"),
+         QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), L},
+        {"ts", QDate(2026, 1, 2), QDateTime(QDate(2026, 1, 2), QTime(0, 0)), L},
+        {"b", true, true, L},
+        {"b", false, false, L},
+        {"c", QStringLiteral("ab"), QStringLiteral("ab   "), L},
+        {"c", QStringLiteral("Ação!"), QStringLiteral("Ação!"), L},
+        {"v", QStringLiteral("Ação § º"), QStringLiteral("Ação § º"), L},
+        {"v", QStringLiteral("ÇÇÇÇÇÇÇÇÇÇ"), QStringLiteral("ÇÇÇÇÇÇÇÇÇÇ"), L},
+        {"v", QStringLiteral(""), QStringLiteral(""), L},
+        {"vo", QByteArray("\x00\xff\x80" "abc", 6), QByteArray("\x00\xff\x80" "abc", 6), L},
+        {"vu", QStringLiteral("日本語ü"), QStringLiteral("日本語ü"), L},
+        {"bt", QStringLiteral("Ação § º"), QStringLiteral("Ação § º"), L},
+        {"bb", todosOsBytes(1), todosOsBytes(1), L},
+    };
+
+    int id = 0;
+    for (const Caso& caso : casos) {
+        ++id;
+        const QString coluna = QString::fromLatin1(caso.coluna);
+        SCOPED_TRACE(testing::Message() << "caso " << id << ": " << caso.coluna << " <- "
+                                        << caso.enviado.toString().toStdString());
+        QSqlQuery inserir(db());
+        ASSERT_TRUE(inserir.prepare(
+            QStringLiteral("insert into tipos (id, %1) values (:ID, :VALOR)").arg(coluna)));
+        inserir.bindValue(QStringLiteral(":ID"), id);
+        inserir.bindValue(QStringLiteral(":VALOR"), caso.enviado);
+        ASSERT_TRUE(inserir.exec()) << descrever(inserir.lastError()).toStdString();
+        EXPECT_EQ(inserir.numRowsAffected(), 1);
+
+        QSqlQuery ler(db());
+        ler.setNumericalPrecisionPolicy(caso.politica);
+        ASSERT_TRUE(ler.prepare(QStringLiteral("select %1 from tipos where id = ?").arg(coluna)));
+        ler.addBindValue(id);
+        ASSERT_TRUE(ler.exec()) << descrever(ler.lastError()).toStdString();
+        ASSERT_TRUE(ler.next());
+        const QVariant lido = ler.value(0);
+        EXPECT_FALSE(lido.isNull());
+        EXPECT_EQ(lido.metaType(), caso.esperado.metaType()) << lido.metaType().name();
+        EXPECT_EQ(lido, caso.esperado);
+        EXPECT_FALSE(ler.next());
+    }
+}
+
+TEST_F(FirebirdDriverTest, MetadadosDosCampos)
+{
+    struct Caso
+    {
+        const char* nome;
+        QMetaType::Type tipo;
+        int tipoFirebird;
+        int tamanho;
+        int precisao;
+        QSqlField::RequiredStatus obrigatorio;
+        int subTipo;
+    };
+    namespace t = firebird_tipo;
+    const auto O = QSqlField::Optional;
+    const Caso casos[] = {
+        {"ID", QMetaType::Int, t::Integer, 10, 0, QSqlField::Required, -1},
+        {"SM", QMetaType::Int, t::Smallint, 5, 0, O, -1},
+        {"I", QMetaType::Int, t::Integer, 10, 0, O, -1},
+        {"BI", QMetaType::LongLong, t::Bigint, 19, 0, O, -1},
+        {"N18", QMetaType::Double, t::Bigint, 18, 4, O, -1},
+        {"N9", QMetaType::Double, t::Integer, 9, 2, O, -1},
+        {"N4", QMetaType::Double, t::Smallint, 4, 1, O, -1},
+        {"D15", QMetaType::Double, t::Bigint, 18, 3, O, -1},
+        {"F", QMetaType::Double, t::Float, 7, -1, O, -1},
+        {"DP", QMetaType::Double, t::DoublePrecision, 15, -1, O, -1},
+        {"DT", QMetaType::QDate, t::Date, -1, -1, O, -1},
+        {"TM", QMetaType::QTime, t::Time, -1, -1, O, -1},
+        {"TS", QMetaType::QDateTime, t::Timestamp, -1, -1, O, -1},
+        {"B", QMetaType::Bool, t::Boolean, -1, -1, O, -1},
+        {"C", QMetaType::QString, t::Char, 5, -1, O, -1},
+        {"V", QMetaType::QString, t::Varchar, 10, -1, O, -1},
+        {"VO", QMetaType::QByteArray, t::Varchar, 8, -1, O, -1},
+        {"VU", QMetaType::QString, t::Varchar, 5, -1, O, -1},
+        {"BT", QMetaType::QString, t::Blob, -1, -1, O, kFirebirdBlobTexto},
+        {"BB", QMetaType::QByteArray, t::Blob, -1, -1, O, kFirebirdBlobBinario},
+    };
+
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("select * from tipos")))
+        << descrever(q.lastError()).toStdString();
+    const QSqlRecord registro = q.record();
+    const QSqlRecord daTabela = db().record(QStringLiteral("tipos"));
+    ASSERT_EQ(registro.count(), static_cast<int>(std::size(casos)));
+    ASSERT_EQ(daTabela.count(), registro.count());
+    for (int i = 0; i < registro.count(); ++i) {
+        const Caso& caso = casos[i];
+        SCOPED_TRACE(caso.nome);
+        for (const QSqlField& campo : {registro.field(i), daTabela.field(i)}) {
+            EXPECT_EQ(campo.name(), QString::fromLatin1(caso.nome));
+            EXPECT_EQ(campo.tableName(), QStringLiteral("TIPOS"));
+            EXPECT_EQ(campo.metaType().id(), caso.tipo) << campo.metaType().name();
+            EXPECT_EQ(campo.typeID(), caso.tipoFirebird);
+            EXPECT_EQ(campo.length(), caso.tamanho);
+            EXPECT_EQ(campo.precision(), caso.precisao);
+            EXPECT_EQ(campo.requiredStatus(), caso.obrigatorio);
+            EXPECT_EQ(firebirdSubTipo(campo), caso.subTipo);
+        }
+    }
+
+    // Aliases are the field names; expressions come from no table.
+    ASSERT_TRUE(q.exec(
+        QStringLiteral("select id as \"Apelido\", id + 1 as soma from tipos")));
+    const QSqlRecord apelidos = q.record();
+    ASSERT_EQ(apelidos.count(), 2);
+    EXPECT_EQ(apelidos.fieldName(0), QStringLiteral("Apelido"));
+    EXPECT_EQ(apelidos.fieldName(1), QStringLiteral("SOMA"));
+    EXPECT_EQ(apelidos.field(1).tableName(), QString());
+}
+
+TEST_F(FirebirdDriverTest, NulosVoltamComoVariantNuloDoTipoDaColuna)
+{
+    executar(QStringLiteral("insert into tipos (id) values (1)"));
+    for (const auto politica : {QSql::LowPrecisionDouble, QSql::HighPrecision}) {
+        SCOPED_TRACE(politica);
+        QSqlQuery q(db());
+        q.setNumericalPrecisionPolicy(politica);
+        ASSERT_TRUE(q.exec(QStringLiteral("select * from tipos")));
+        ASSERT_TRUE(q.next());
+        const QSqlRecord registro = q.record();
+        for (int i = 1; i < registro.count(); ++i) {
+            SCOPED_TRACE(registro.fieldName(i).toStdString());
+            EXPECT_TRUE(q.isNull(i));
+            const QVariant valor = q.value(i);
+            EXPECT_TRUE(valor.isNull());
+            EXPECT_EQ(valor.metaType(), registro.field(i).metaType());
+        }
+    }
+
+    // Binding a null of any kind stores NULL.
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare(QStringLiteral("update tipos set n18 = ?, ts = ?, bt = ?, v = ?")));
+    q.addBindValue(QVariant());
+    q.addBindValue(QVariant(QMetaType::fromType<QDateTime>()));
+    q.addBindValue(QVariant(QMetaType::fromType<QString>()));
+    q.addBindValue(QVariant(QMetaType::fromType<int>()));
+    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from tipos where n18 is null and ts is "
+                                     "null and bt is null and v is null")),
+              QVariant(qlonglong(1)));
+}
+
+TEST_F(FirebirdDriverTest, TextoAcentuadoEGravadoNoCharsetDaColuna)
+{
+    // "Ação § º" is 8 characters and 8 bytes in WIN1252 (11 in UTF-8): the server must have
+    // transliterated, not stored the UTF-8 bytes.
+    const QString texto = QStringLiteral("Ação § º");
+    executar(QStringLiteral("insert into tipos (id, v, bt) values (1, ?, ?)"), {texto, texto});
+    EXPECT_EQ(escalar(QStringLiteral("select octet_length(v) from tipos")), QVariant(8));
+    EXPECT_EQ(escalar(QStringLiteral("select octet_length(bt) from tipos")),
+              QVariant(qlonglong(8)));
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from tipos where v = ? and bt = ?"),
+                      {texto, texto}),
+              QVariant(qlonglong(1)));
+}
+
+TEST_F(FirebirdDriverTest, BlobsGrandesIdaEVolta)
+{
+    // Larger than one segment, with accents crossing segment boundaries.
+    QString texto;
+    for (int i = 0; i < 20000; ++i)
+        texto += QStringLiteral("Ação § º %1\n").arg(i);
+    const QByteArray binario = todosOsBytes(300);
+    executar(QStringLiteral("insert into tipos (id, bt, bb) values (1, ?, ?)"), {texto, binario});
+
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("select bt, bb from tipos")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toString(), texto);
+    EXPECT_EQ(q.value(1).toByteArray(), binario);
+}
+
+TEST_F(FirebirdDriverTest, ParametrosNomeadosIncluindoSelectFirst)
+{
+    QSqlQuery inserir(db());
+    ASSERT_TRUE(inserir.prepare(
+        QStringLiteral("insert into pessoa (id, nome, saldo) values (:ID, :NOME, :SALDO)")));
+    for (int id = 1; id <= 5; ++id) {
+        // Bound in another order than they appear.
+        inserir.bindValue(QStringLiteral(":SALDO"), QStringLiteral("%1.25").arg(id));
+        inserir.bindValue(QStringLiteral(":NOME"), QStringLiteral("Pessoa %1").arg(id));
+        inserir.bindValue(QStringLiteral(":ID"), id);
+        ASSERT_TRUE(inserir.exec()) << descrever(inserir.lastError()).toStdString();
+    }
+
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare(
+        QStringLiteral("select first :N id, nome from pessoa where id >= :MIN order by id")));
+    q.bindValue(QStringLiteral(":N"), 2);
+    q.bindValue(QStringLiteral(":MIN"), 2);
+    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    EXPECT_EQ(ids, (QList<int>{2, 3}));
+
+    // The same name twice binds both places.
+    ASSERT_TRUE(q.prepare(QStringLiteral(
+        "select count(*) from pessoa where id >= :X and saldo > :X")));
+    q.bindValue(QStringLiteral(":X"), 3);
+    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0).toLongLong(), 3);
+}
+
+TEST_F(FirebirdDriverTest, ReexecutarComOutrosTiposDeValorNaoReaproveitaOAnterior)
+{
+    // The text sent for the first execution changes the parameter's description; the next
+    // executions must go back to the described TIMESTAMP / NUMERIC.
+    QSqlQuery q(db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(q.prepare(QStringLiteral("insert into tipos (id, ts, n18) values (?, ?, ?)")));
+    const QVariantList valores[][3] = {
+        {{1}, {QStringLiteral("12/31/2026 23:59:58")}, {QStringLiteral("-1.5")}},
+        {{2}, {QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3, 4))}, {qlonglong(42)}},
+        {{3}, {QVariant()}, {QVariant()}},
+        {{4}, {QDate(2000, 1, 1)}, {0.1}},
+    };
+    for (const auto& linha : valores) {
+        for (const QVariantList& v : linha)
+            q.addBindValue(v.first());
+        ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    }
+    ASSERT_TRUE(q.exec(QStringLiteral("select ts, n18 from tipos order by id")));
+    const QVariantList esperado = {
+        QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), QStringLiteral("-1.5000"),
+        QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3, 4)),  QStringLiteral("42.0000"),
+        QVariant(),                                         QVariant(),
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)),          QStringLiteral("0.1000"),
+    };
+    QVariantList lido;
+    while (q.next())
+        lido << q.value(0) << q.value(1);
+    ASSERT_EQ(lido.size(), esperado.size());
+    for (int i = 0; i < lido.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lido[i].isNull(), esperado[i].isNull());
+        if (!esperado[i].isNull())
+            EXPECT_EQ(lido[i], esperado[i]);
+    }
+}
+
+TEST_F(FirebirdDriverTest, TextoLongoDemaisDaErroDeTruncamentoDoFirebird)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare(QStringLiteral("insert into tipos (id, v) values (1, ?)")));
+    q.addBindValue(QStringLiteral("ABCDEFGHIJK")); // 11 characters in a VARCHAR(10)
+    EXPECT_FALSE(q.exec());
+    const QSqlError erro = q.lastError();
+    EXPECT_EQ(erro.type(), QSqlError::StatementError);
+    EXPECT_TRUE(erro.databaseText().contains(QStringLiteral("string right truncation")))
+        << descrever(erro).toStdString();
+    EXPECT_EQ(erro.nativeErrorCode(), QStringLiteral("-802"));
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from tipos")), QVariant(qlonglong(0)));
+
+    // Far beyond anything a VARCHAR can hold: an error, no crash, nothing stored.
+    q.addBindValue(QString(100000, QLatin1Char('x')));
+    EXPECT_FALSE(q.exec());
+    EXPECT_FALSE(q.lastError().text().isEmpty());
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from tipos")), QVariant(qlonglong(0)));
+}
+
+TEST_F(FirebirdDriverTest, ErrosDeInstrucaoTrazemTextoECodigoDoFirebird)
+{
+    executar(QStringLiteral("insert into pessoa (id, nome) values (1, 'a')"));
+    struct Caso
+    {
+        const char* sql;
+        const char* trecho;
+        const char* sqlcode;
+    };
+    const Caso casos[] = {
+        {"selec 1 from rdb$database", "Token unknown", "-104"},
+        {"select * from nao_existe", "Table unknown", "-204"},
+        {"select nao_existe from pessoa", "Column unknown", "-206"},
+        {"insert into pessoa (id, nome) values (1, 'b')", "violation of PRIMARY or UNIQUE KEY",
+         "-803"},
+        {"insert into pessoa (id, nome) values (2, null)", "NOME", "-625"},
+        {"select cast('abc' as integer) from rdb$database", "conversion error", "-413"},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        QSqlQuery q(db());
+        EXPECT_FALSE(q.exec(QString::fromLatin1(caso.sql)));
+        const QSqlError erro = q.lastError();
+        EXPECT_EQ(erro.type(), QSqlError::StatementError);
+        EXPECT_FALSE(erro.driverText().isEmpty());
+        EXPECT_TRUE(erro.databaseText().contains(QString::fromLatin1(caso.trecho)))
+            << descrever(erro).toStdString();
+        EXPECT_EQ(erro.nativeErrorCode(), QString::fromLatin1(caso.sqlcode));
+        EXPECT_FALSE(q.isActive());
+    }
+    // The connection is still usable.
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from pessoa")), QVariant(qlonglong(1)));
+}
+
+TEST_F(FirebirdDriverTest, QuantidadeErradaDeParametrosEValorInconversivel)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare(QStringLiteral("insert into pessoa (id, nome) values (?, ?)")));
+    q.addBindValue(1);
+    EXPECT_FALSE(q.exec());
+    EXPECT_FALSE(q.lastError().text().isEmpty());
+
+    q.addBindValue(1);
+    q.addBindValue(QStringLiteral("a"));
+    q.addBindValue(QStringLiteral("sobra"));
+    EXPECT_FALSE(q.exec());
+
+    // A parameterised statement run without preparing.
+    QSqlQuery direto(db());
+    EXPECT_FALSE(direto.exec(QStringLiteral("select * from pessoa where id = ?")));
+
+    // Text Firebird cannot convert: Firebird's own error.
+    q.addBindValue(QStringLiteral("abc"));
+    q.addBindValue(QStringLiteral("a"));
+    EXPECT_FALSE(q.exec());
+    EXPECT_TRUE(q.lastError().databaseText().contains(QStringLiteral("conversion error")))
+        << descrever(q.lastError()).toStdString();
+
+    q.addBindValue(1);
+    q.addBindValue(QStringLiteral("a"));
+    EXPECT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from pessoa")), QVariant(qlonglong(1)));
+}
+
+TEST_F(FirebirdDriverTest, ProcedimentosExecutaveisESelecionaveis)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.prepare(QStringLiteral("execute procedure dobro(?)")));
+    q.addBindValue(21);
+    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    EXPECT_TRUE(q.isSelect());
+    EXPECT_EQ(q.size(), 1);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.record().fieldName(0), QStringLiteral("Y"));
+    EXPECT_EQ(q.record().fieldName(1), QStringLiteral("Z"));
+    EXPECT_EQ(q.value(0), QVariant(42));
+    EXPECT_EQ(q.value(1), QVariant(QStringLiteral("v21")));
+    EXPECT_FALSE(q.next());
+
+    ASSERT_TRUE(q.prepare(QStringLiteral("select k from serie(:N)")));
+    q.bindValue(QStringLiteral(":N"), 4);
+    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    EXPECT_EQ(q.size(), 4);
+    QList<int> ks;
+    while (q.next())
+        ks << q.value(0).toInt();
+    EXPECT_EQ(ks, (QList<int>{1, 2, 3, 4}));
+
+    ASSERT_TRUE(q.prepare(QStringLiteral("execute procedure registrar(?)")));
+    q.addBindValue(7);
+    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    EXPECT_FALSE(q.isSelect());
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(escalar(QStringLiteral("select nome from pessoa where id = 7")),
+              QVariant(QStringLiteral("proc")));
+}
+
+TEST_F(FirebirdDriverTest, LinhasAfetadasEAcessoAleatorio)
+{
+    QSqlQuery q(db());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into pessoa (id, nome) select first 5 "
+                                      "rdb$relation_id, 'x' from rdb$relations")));
+    EXPECT_EQ(q.numRowsAffected(), 5);
+    ASSERT_TRUE(q.exec(QStringLiteral("update pessoa set nome = 'y' where id <= (select "
+                                      "min(id) + 1 from pessoa)")));
+    EXPECT_EQ(q.numRowsAffected(), 2);
+    ASSERT_TRUE(q.exec(QStringLiteral("update pessoa set nome = 'z' where id < 0")));
+    EXPECT_EQ(q.numRowsAffected(), 0);
+    ASSERT_TRUE(q.exec(QStringLiteral("create table vazia (x integer)")));
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into vazia select id from pessoa")))
+        << "DDL committed and usable right away: " << descrever(q.lastError()).toStdString();
+
+    ASSERT_TRUE(q.exec(QStringLiteral("select id from pessoa order by id")));
+    ASSERT_EQ(q.size(), 5);
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    ASSERT_EQ(ids.size(), 5);
+    ASSERT_TRUE(q.seek(2));
+    EXPECT_EQ(q.value(0).toInt(), ids[2]);
+    ASSERT_TRUE(q.last());
+    EXPECT_EQ(q.value(0).toInt(), ids[4]);
+    ASSERT_TRUE(q.previous());
+    EXPECT_EQ(q.value(0).toInt(), ids[3]);
+    ASSERT_TRUE(q.first());
+    EXPECT_EQ(q.value(0).toInt(), ids[0]);
+    EXPECT_FALSE(q.seek(5));
+    EXPECT_FALSE(q.isValid());
+    EXPECT_FALSE(q.value(0).isValid());
+
+    ASSERT_TRUE(q.exec(QStringLiteral("delete from pessoa")));
+    EXPECT_EQ(q.numRowsAffected(), 5);
+    ASSERT_TRUE(q.exec(QStringLiteral("select id from pessoa")));
+    EXPECT_EQ(q.size(), 0);
+    EXPECT_FALSE(q.next());
+}
+
+TEST_F(FirebirdDriverTest, TransacaoExplicitaRollbackECommit)
+{
+    ASSERT_TRUE(db().transaction());
+    EXPECT_FALSE(db().transaction()) << "no nested transactions";
+    executar(QStringLiteral("insert into pessoa (id, nome) values (1, 'a')"));
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from pessoa")), QVariant(qlonglong(1)));
+    ASSERT_TRUE(db().rollback());
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from pessoa")), QVariant(qlonglong(0)));
+    EXPECT_FALSE(db().rollback()) << "nothing to roll back";
+
+    // A failed statement inside the transaction does not undo the earlier ones.
+    ASSERT_TRUE(db().transaction());
+    executar(QStringLiteral("insert into pessoa (id, nome) values (1, 'a')"));
+    QSqlQuery q(db());
+    EXPECT_FALSE(q.exec(QStringLiteral("insert into pessoa (id, nome) values (1, 'b')")));
+    ASSERT_TRUE(db().commit()) << descrever(db().lastError()).toStdString();
+
+    Conexao outra(m_caminho);
+    ASSERT_TRUE(outra.aberta());
+    EXPECT_EQ(escalar(outra.db(), QStringLiteral("select nome from pessoa where id = 1")),
+              QVariant(QStringLiteral("a")));
+}
+
+TEST_F(FirebirdDriverTest, FechamentoDesfazTransacaoAberta)
+{
+    ASSERT_TRUE(db().transaction());
+    executar(QStringLiteral("insert into pessoa (id, nome) values (1, 'a')"));
+    db().close();
+    ASSERT_TRUE(db().open()) << descrever(db().lastError()).toStdString();
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from pessoa")), QVariant(qlonglong(0)));
+    // Autocommit again after reopening.
+    executar(QStringLiteral("insert into pessoa (id, nome) values (2, 'b')"));
+    Conexao outra(m_caminho);
+    EXPECT_EQ(escalar(outra.db(), QStringLiteral("select count(*) from pessoa")),
+              QVariant(qlonglong(1)));
+}
+
+TEST_F(FirebirdDriverTest, InstrucoesAvulsasNaoDeixamTransacaoAberta)
+{
+    const QString contar = QStringLiteral(
+        "select count(*) from mon$transactions where mon$attachment_id = current_connection");
+    // Only the transaction of the counting statement itself.
+    EXPECT_EQ(escalar(contar), QVariant(qlonglong(1)));
+
+    QSqlQuery falha(db());
+    EXPECT_FALSE(falha.exec(QStringLiteral("insert into pessoa (id) values (1)")));
+    QSqlQuery preparada(db());
+    ASSERT_TRUE(preparada.prepare(QStringLiteral("select * from pessoa where id = ?")));
+    QSqlQuery comBlob(db());
+    ASSERT_TRUE(comBlob.prepare(QStringLiteral("insert into tipos (id, bt) values (?, ?)")));
+    comBlob.addBindValue(QStringLiteral("x"));
+    comBlob.addBindValue(QStringLiteral("blob"));
+    EXPECT_FALSE(comBlob.exec()) << "id is not a number";
+
+    EXPECT_EQ(escalar(contar), QVariant(qlonglong(1)));
+}
+
+TEST_F(FirebirdDriverTest, ReadCommittedVeLinhaConfirmadaDepoisDoInicio)
+{
+    Conexao outra(m_caminho);
+    ASSERT_TRUE(outra.aberta()) << descrever(outra.erro()).toStdString();
+    const QString contar = QStringLiteral("select count(*) from pessoa");
+
+    ASSERT_TRUE(db().transaction());
+    EXPECT_EQ(escalar(contar), QVariant(qlonglong(0)));
+    // Committed by the other connection (autocommit) while ours is running.
+    QSqlQuery q(outra.db());
+    ASSERT_TRUE(q.exec(QStringLiteral("insert into pessoa (id, nome) values (1, 'a')")));
+    EXPECT_EQ(escalar(contar), QVariant(qlonglong(1)));
+    ASSERT_TRUE(db().commit());
+}
+
+TEST_F(FirebirdDriverTest, UpdateBloqueadoEsperaOCommitDaOutraConexao)
+{
+    executar(QStringLiteral("insert into pessoa (id, nome, saldo) values (1, 'a', 10)"));
+
+    std::mutex trava;
+    QStringList eventos;
+    const auto registrar = [&](const QString& evento) {
+        std::lock_guard<std::mutex> guarda(trava);
+        eventos << evento;
+    };
+    std::promise<bool> atualizou;
+    std::thread outra([&] {
+        // Created, used and removed in this thread, as Qt requires of a connection.
+        Conexao conexao(m_caminho);
+        bool ok = conexao.aberta() && conexao.db().transaction();
+        if (ok) {
+            QSqlQuery q(conexao.db());
+            ok = q.exec(QStringLiteral("update pessoa set saldo = saldo + 1 where id = 1"));
+        }
+        atualizou.set_value(ok);
+        if (!ok)
+            return;
+        QThread::msleep(300);
+        registrar(QStringLiteral("outra confirma"));
+        if (!conexao.db().commit())
+            registrar(QStringLiteral("commit falhou"));
+    });
+    const bool outraAtualizou = atualizou.get_future().get();
+
+    QSqlQuery q(db());
+    const bool ok =
+        outraAtualizou && q.exec(QStringLiteral("update pessoa set saldo = saldo * 2 where id = 1"));
+    registrar(QStringLiteral("update terminou"));
+    outra.join();
+
+    ASSERT_TRUE(outraAtualizou);
+    EXPECT_TRUE(ok) << descrever(q.lastError()).toStdString();
+    EXPECT_EQ(eventos, (QStringList{QStringLiteral("outra confirma"),
+                                    QStringLiteral("update terminou")}));
+    EXPECT_EQ(q.numRowsAffected(), 1);
+    EXPECT_EQ(escalar(QStringLiteral("select saldo from pessoa where id = 1")),
+              QVariant(QStringLiteral("22.00")));
+}
+
+TEST_F(FirebirdDriverTest, ConexaoFechadaNaoQuebraConsultas)
+{
+    auto preparada = std::make_unique<QSqlQuery>(db());
+    ASSERT_TRUE(preparada->prepare(QStringLiteral("select id from pessoa where id = ?")));
+    auto ativa = std::make_unique<QSqlQuery>(db());
+    ASSERT_TRUE(ativa->exec(QStringLiteral("select count(*) from pessoa")));
+
+    db().close();
+    preparada->addBindValue(1);
+    EXPECT_FALSE(preparada->exec());
+    QSqlQuery nova(db());
+    EXPECT_FALSE(nova.exec(QStringLiteral("select 1 from rdb$database")));
+    EXPECT_FALSE(db().transaction());
+
+    // Reopened: the old prepared statement is gone with the old attachment.
+    ASSERT_TRUE(db().open());
+    preparada->addBindValue(1);
+    EXPECT_FALSE(preparada->exec());
+    ASSERT_TRUE(preparada->prepare(QStringLiteral("select id from pessoa where id = ?")));
+    preparada->addBindValue(1);
+    EXPECT_TRUE(preparada->exec()) << descrever(preparada->lastError()).toStdString();
+
+    // Queries that outlive their connection are destroyed safely.
+    m_conexao.reset();
+    preparada.reset();
+    ativa.reset();
+}
+
+TEST_F(FirebirdDriverTest, PapelInformadoNasOpcoes)
+{
+    Conexao comPapel(m_caminho, QStringLiteral("ISC_DPB_SQL_ROLE_NAME=LEITOR"));
+    ASSERT_TRUE(comPapel.aberta()) << descrever(comPapel.erro()).toStdString();
+    EXPECT_EQ(escalar(comPapel.db(), QStringLiteral("select current_role from rdb$database"))
+                  .toString()
+                  .trimmed(),
+              QStringLiteral("LEITOR"));
+    EXPECT_EQ(escalar(QStringLiteral("select current_role from rdb$database")).toString().trimmed(),
+              QStringLiteral("NONE"));
+}
+
+TEST_F(FirebirdDriverTest, TabelasERegistroDaTabela)
+{
+    const QStringList tabelas = db().tables(QSql::Tables);
+    EXPECT_EQ(tabelas, (QStringList{QStringLiteral("PESSOA"), QStringLiteral("TIPOS")}));
+    EXPECT_TRUE(db().tables(QSql::SystemTables).contains(QStringLiteral("RDB$DATABASE")));
+    const QSqlRecord pessoa = db().record(QStringLiteral("pessoa"));
+    ASSERT_EQ(pessoa.count(), 3);
+    EXPECT_EQ(pessoa.fieldName(1), QStringLiteral("NOME"));
+    EXPECT_EQ(pessoa.field(1).length(), 30);
+    EXPECT_TRUE(db().record(QStringLiteral("nao_existe")).isEmpty());
+}
+
+// Through a Firebird server: needs ZELT_TEST_FB_SERVER (e.g. "localhost") and
+// ZELT_TEST_FB_PASSWORD (SYSDBA's password on that server).
+class FirebirdServidorTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_servidor = qEnvironmentVariable("ZELT_TEST_FB_SERVER");
+        m_senha = qEnvironmentVariable("ZELT_TEST_FB_PASSWORD");
+        if (m_servidor.isEmpty() || m_senha.isEmpty())
+            GTEST_SKIP() << "ZELT_TEST_FB_SERVER and ZELT_TEST_FB_PASSWORD are not set";
+        ASSERT_TRUE(m_pasta.isValid());
+        m_caminho = m_pasta.filePath(QStringLiteral("servidor.fdb"));
+        const QString erro = criarBanco(m_caminho);
+        ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
+        // The server runs as another user.
+        ASSERT_TRUE(QFile::setPermissions(m_pasta.path(), QFile::ReadOwner | QFile::WriteOwner |
+                                                              QFile::ExeOwner | QFile::ReadGroup |
+                                                              QFile::WriteGroup | QFile::ExeGroup |
+                                                              QFile::ReadOther | QFile::WriteOther |
+                                                              QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(m_caminho, QFile::ReadOwner | QFile::WriteOwner |
+                                                         QFile::ReadGroup | QFile::WriteGroup |
+                                                         QFile::ReadOther | QFile::WriteOther));
+    }
+
+    QString m_servidor;
+    QString m_senha;
+    QTemporaryDir m_pasta;
+    QString m_caminho;
+};
+
+TEST_F(FirebirdServidorTest, IdaEVoltaPeloServidor)
+{
+    Conexao conexao(m_caminho, QString(), m_senha, m_servidor);
+    ASSERT_TRUE(conexao.aberta()) << descrever(conexao.erro()).toStdString();
+    QSqlQuery q(conexao.db());
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(q.prepare(QStringLiteral("insert into tipos (id, v, n18, bt, bb, ts) values (1, "
+                                         ":V, :N, :BT, :BB, :TS)")));
+    q.bindValue(QStringLiteral(":V"), QStringLiteral("Ação § º"));
+    q.bindValue(QStringLiteral(":N"), QStringLiteral("-922337203685477.5808"));
+    q.bindValue(QStringLiteral(":BT"), QStringLiteral("Ação § º"));
+    q.bindValue(QStringLiteral(":BB"), todosOsBytes(3));
+    q.bindValue(QStringLiteral(":TS"), QStringLiteral("12/31/2026 23:59:58"));
+    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
+    ASSERT_TRUE(q.exec(QStringLiteral("select v, n18, bt, bb, ts from tipos")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0), QVariant(QStringLiteral("Ação § º")));
+    EXPECT_EQ(q.value(1), QVariant(QStringLiteral("-922337203685477.5808")));
+    EXPECT_EQ(q.value(2), QVariant(QStringLiteral("Ação § º")));
+    EXPECT_EQ(q.value(3), QVariant(todosOsBytes(3)));
+    EXPECT_EQ(q.value(4), QVariant(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))));
+}
+
+TEST_F(FirebirdServidorTest, SenhaErradaFalhaComMensagemDoFirebird)
+{
+    Conexao conexao(m_caminho, QString(), m_senha + QStringLiteral("_errada"), m_servidor);
+    EXPECT_FALSE(conexao.aberta());
+    const QSqlError erro = conexao.erro();
+    EXPECT_EQ(erro.type(), QSqlError::ConnectionError);
+    EXPECT_TRUE(erro.databaseText().contains(QStringLiteral("password")))
+        << descrever(erro).toStdString();
+    EXPECT_FALSE(erro.nativeErrorCode().isEmpty());
+}
