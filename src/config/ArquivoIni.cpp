@@ -30,7 +30,8 @@ namespace {
 bool ehUtf8Valido(const QByteArray& bytes)
 {
     QStringDecoder decodificador(QStringDecoder::Utf8);
-    (void)decodificador.decode(bytes);
+    const QString texto = decodificador.decode(bytes); // decode() is lazy until converted
+    Q_UNUSED(texto);
     return !decodificador.hasError();
 }
 

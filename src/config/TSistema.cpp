@@ -307,11 +307,16 @@ QString TSistema::VersaoArquivo(const QString& nomeArquivo, const QString& atual
     const QString nome = QFileInfo(nomeArquivo).fileName().toLower();
     QString completa;
     if (nome.contains(QStringLiteral("fbclient")) || nome.contains(QStringLiteral("gds32"))) {
-        // The loaded Firebird client library answers for the client DLL of the old installs.
-        static const QRegularExpression quatro(QStringLiteral("(\\d+)\\.(\\d+)\\.(\\d+)\\.(\\d+)"));
-        const auto achado = quatro.match(versaoClienteFirebird());
+        // The loaded Firebird client library answers for the client DLL of the old installs. It
+        // reports "LI-V6.3.11.33637 Firebird 3.0": an InterBase-style number whose release and
+        // build are Firebird's, followed by the product version.
+        static const QRegularExpression formato(QStringLiteral(
+            "V\\d+\\.\\d+\\.(\\d+)\\.(\\d+)\\s+Firebird\\s+(\\d+)\\.(\\d+)"));
+        const auto achado = formato.match(versaoClienteFirebird());
         if (achado.hasMatch())
-            completa = achado.captured(0);
+            completa = QStringList{achado.captured(3), achado.captured(4), achado.captured(1),
+                                   achado.captured(2)}
+                           .join(u'.');
     } else {
         const QString programa =
             QCoreApplication::instance()

@@ -198,7 +198,7 @@ TEST_F(SistemaTeste, AccessServerBranchSkipsPasswordTableAndMonoExpansion)
 
 TEST_F(SistemaTeste, AParametrosIniThatIsNotAnIniFileIsAClearError)
 {
-    parametros(QByteArray("PK\x03\x04\x00\x00binario", 14));
+    parametros(QByteArray("PK\x03\x04\x00\x00binario", 13));
     EXPECT_TRUE(mensagemDaCriacao().contains(QStringLiteral("não é um arquivo INI válido")));
     EXPECT_THROW(SistemaAtual(), EArquivoError);
 }
@@ -229,7 +229,10 @@ TEST_F(SistemaTeste, VersaoArquivo)
     parametros("[Banco]\nBanco=DevartFireBird\n");
     const TSistema& sistema = SistemaAtual();
     EXPECT_EQ(sistema.VersaoArquivo(QStringLiteral("zelt_backup")), QStringLiteral(ZELT_VERSAO));
-    EXPECT_TRUE(sistema.VersaoArquivo(QStringLiteral("fbclient.dll")).startsWith(QStringLiteral("3.0.")));
+    EXPECT_TRUE(sistema.VersaoArquivo(QStringLiteral("fbclient.dll")).startsWith(QStringLiteral("3.0.")))
+        << sistema.VersaoArquivo(QStringLiteral("fbclient.dll")).toStdString();
+    // Same engine line as the server the tests run against.
+    EXPECT_EQ(sistema.VersaoArquivo(QStringLiteral("fbclient_V3.dll")).count(u'.'), 3);
     EXPECT_EQ(sistema.VersaoArquivo(QStringLiteral("qualquer.txt"), QStringLiteral("x")),
               QStringLiteral("x"));
 }

@@ -28,6 +28,8 @@ const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, is
 
 // Largest text a VARCHAR parameter can carry.
 constexpr qsizetype kMaximoTexto = 32765;
+// Times a statement is run again after an update conflict (Firebird 4 restarts up to 10 times).
+constexpr int kMaximoReinicios = 10;
 // Blob segments are written in pieces below the 64 KiB segment limit.
 constexpr qsizetype kTamanhoSegmento = 32768;
 
@@ -374,39 +376,64 @@ bool FirebirdResult::exec()
         return false;
     }
 
-    FirebirdStatus status;
-    TransacaoAvulsa avulsa;
-    isc_tr_handle* transacao = &m_driver->m_transacao;
-    if (!*transacao) {
-        if (!avulsa.iniciar(&m_driver->m_banco, status)) {
-            setLastError(status.erro(textoErro, QSqlError::TransactionError));
-            return false;
+    // Firebird 3 ends a READ COMMITTED update that waited for a row lock with "update
+    // conflicts with concurrent update" when the other transaction commits. The statement was
+    // undone by its own savepoint, so running it again sees the committed row and goes on, as
+    // Firebird 4 does with its statement restart.
+    for (int reinicio = 0;; ++reinicio) {
+        FirebirdStatus status;
+        TransacaoAvulsa avulsa;
+        isc_tr_handle* transacao = &m_driver->m_transacao;
+        if (!*transacao) {
+            if (!avulsa.iniciar(&m_driver->m_banco, status)) {
+                setLastError(status.erro(textoErro, QSqlError::TransactionError));
+                return false;
+            }
+            transacao = avulsa.handle();
         }
-        transacao = avulsa.handle();
+        m_conflito = false;
+        if (executarUmaVez(transacao)) {
+            if (!avulsa.confirmar(status)) {
+                limparLinhas();
+                setLastError(status.erro(traduzir("Não foi possível confirmar a transação"),
+                                         QSqlError::TransactionError));
+                return false;
+            }
+            setActive(true);
+            return true;
+        }
+        // The statement's own transaction is rolled back by TransacaoAvulsa; an explicit one
+        // stays open with the statement already undone by Firebird.
+        limparLinhas();
+        if (!m_conflito || reinicio >= kMaximoReinicios)
+            return false;
     }
+}
 
-    // From here on a failure leaves the statement's own transaction to TransacaoAvulsa's
-    // rollback; an explicit transaction stays open (Firebird already undid the statement).
+bool FirebirdResult::executarUmaVez(isc_tr_handle* transacao)
+{
     if (!vincularParametros(transacao))
         return false;
 
+    const QString textoErro = traduzir("Não foi possível executar a instrução");
+    FirebirdStatus status;
     XSQLDA* entrada = m_entrada->quantidade() > 0 ? m_entrada->sqlda() : nullptr;
     const bool cursor = m_tipoInstrucao == isc_info_sql_stmt_select ||
                         m_tipoInstrucao == isc_info_sql_stmt_select_for_upd;
     if (cursor) {
         isc_dsql_execute(status.vetor(), transacao, &m_instrucao, SQLDA_VERSION1, entrada);
         if (status.falhou()) {
-            setLastError(status.erro(textoErro, QSqlError::StatementError));
+            falharFirebird(status, textoErro);
             return false;
         }
-        if (!lerLinhas(transacao))
-            return false;
-    } else if (m_saida->quantidade() > 0) {
+        return lerLinhas(transacao);
+    }
+    if (m_saida->quantidade() > 0) {
         // EXECUTE PROCEDURE with outputs, EXECUTE BLOCK, ... RETURNING: exactly one row.
         isc_dsql_execute2(status.vetor(), transacao, &m_instrucao, SQLDA_VERSION1, entrada,
                           m_saida->sqlda());
         if (status.falhou()) {
-            setLastError(status.erro(textoErro, QSqlError::StatementError));
+            falharFirebird(status, textoErro);
             return false;
         }
         if (!lerLinhaAtual(transacao))
@@ -414,22 +441,18 @@ bool FirebirdResult::exec()
     } else {
         isc_dsql_execute(status.vetor(), transacao, &m_instrucao, SQLDA_VERSION1, entrada);
         if (status.falhou()) {
-            setLastError(status.erro(textoErro, QSqlError::StatementError));
+            falharFirebird(status, textoErro);
             return false;
         }
     }
-    if (!cursor)
-        m_linhasAfetadas = lerLinhasAfetadas();
-
-    if (!avulsa.confirmar(status)) {
-        m_valores.clear();
-        m_quantidadeLinhas = 0;
-        setLastError(status.erro(traduzir("Não foi possível confirmar a transação"),
-                                 QSqlError::TransactionError));
-        return false;
-    }
-    setActive(true);
+    m_linhasAfetadas = lerLinhasAfetadas();
     return true;
+}
+
+void FirebirdResult::falharFirebird(const FirebirdStatus& status, const QString& textoDriver)
+{
+    m_conflito = m_conflito || status.contem(isc_update_conflict);
+    setLastError(status.erro(textoDriver, QSqlError::StatementError));
 }
 
 bool FirebirdResult::vincularParametros(isc_tr_handle* transacao)
@@ -588,7 +611,7 @@ bool FirebirdResult::escreverBlob(isc_tr_handle* transacao, const QByteArray& by
                      texto ? static_cast<short>(sizeof(bpbTexto)) : 0,
                      texto ? bpbTexto : nullptr);
     if (status.falhou()) {
-        setLastError(status.erro(textoErro, QSqlError::StatementError));
+        falharFirebird(status, textoErro);
         return false;
     }
     for (qsizetype inicio = 0; inicio < bytes.size(); inicio += kTamanhoSegmento) {
@@ -596,7 +619,7 @@ bool FirebirdResult::escreverBlob(isc_tr_handle* transacao, const QByteArray& by
         isc_put_segment(status.vetor(), &blob, static_cast<unsigned short>(tamanho),
                         bytes.constData() + inicio);
         if (status.falhou()) {
-            setLastError(status.erro(textoErro, QSqlError::StatementError));
+            falharFirebird(status, textoErro);
             FirebirdStatus cancelamento;
             isc_cancel_blob(cancelamento.vetor(), &blob);
             return false;
@@ -604,7 +627,7 @@ bool FirebirdResult::escreverBlob(isc_tr_handle* transacao, const QByteArray& by
     }
     isc_close_blob(status.vetor(), &blob);
     if (status.falhou()) {
-        setLastError(status.erro(textoErro, QSqlError::StatementError));
+        falharFirebird(status, textoErro);
         FirebirdStatus cancelamento;
         isc_cancel_blob(cancelamento.vetor(), &blob);
         return false;
@@ -622,8 +645,7 @@ bool FirebirdResult::lerLinhas(isc_tr_handle* transacao)
         if (retorno == 100)
             break;
         if (status.falhou() || retorno != 0) {
-            setLastError(status.erro(traduzir("Não foi possível ler o resultado"),
-                                     QSqlError::StatementError));
+            falharFirebird(status, traduzir("Não foi possível ler o resultado"));
             ok = false;
             break;
         }
@@ -730,8 +752,10 @@ bool FirebirdResult::lerValor(int coluna, isc_tr_handle* transacao, QVariant& va
         QByteArray bytes;
         if (!lerBlob(transacao, &id, bytes))
             return false;
+        // For text blobs sqlscale holds the character set they are delivered in.
         if (original.sqlsubtype == isc_blob_text)
-            valor = QString::fromUtf8(bytes);
+            valor = firebird::decodificarTexto(bytes.constData(), bytes.size(),
+                                               original.sqlscale & 0xFF);
         else
             valor = bytes;
         return true;
@@ -753,7 +777,7 @@ bool FirebirdResult::lerBlob(isc_tr_handle* transacao, const void* idBlob, QByte
     // No BPB: Firebird already delivers text blobs in the connection's character set (UTF8).
     isc_open_blob2(status.vetor(), &m_driver->m_banco, transacao, &blob, &id, 0, nullptr);
     if (status.falhou()) {
-        setLastError(status.erro(textoErro, QSqlError::StatementError));
+        falharFirebird(status, textoErro);
         return false;
     }
     char segmento[kTamanhoSegmento];
@@ -768,7 +792,7 @@ bool FirebirdResult::lerBlob(isc_tr_handle* transacao, const void* idBlob, QByte
         }
         if (retorno == isc_segstr_eof)
             break;
-        setLastError(status.erro(textoErro, QSqlError::StatementError));
+        falharFirebird(status, textoErro);
         FirebirdStatus fechamento;
         isc_close_blob(fechamento.vetor(), &blob);
         return false;

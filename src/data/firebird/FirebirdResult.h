@@ -15,6 +15,7 @@ namespace zelt {
 
 class FirebirdDriver;
 class FirebirdSqlda;
+class FirebirdStatus;
 
 class FirebirdResult : public QSqlResult
 {
@@ -46,6 +47,9 @@ private:
     bool conexaoDisponivel();
     void limparLinhas();
     void falhar(const QString& textoDriver, const QString& detalhe = QString());
+    // Reports a Firebird error of the running statement and notes an update conflict.
+    void falharFirebird(const FirebirdStatus& status, const QString& textoDriver);
+    bool executarUmaVez(unsigned int* transacao);
     void montarRegistro();
 
     bool vincularParametros(unsigned int* transacao);
@@ -72,6 +76,8 @@ private:
     QList<QVariant> m_valores;
     int m_quantidadeLinhas = 0;
     int m_linhasAfetadas = -1;
+    // The last attempt failed with "update conflicts with concurrent update".
+    bool m_conflito = false;
 };
 
 } // namespace zelt

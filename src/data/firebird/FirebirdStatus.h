@@ -23,6 +23,8 @@ public:
     QString mensagem() const;
     // SQL code (isc_sqlcode), e.g. -204 for an unknown table.
     int sqlcode() const;
+    // True when the error chain holds the given Firebird error code (isc_update_conflict...).
+    bool contem(ISC_STATUS codigo) const;
     // The error to report: Firebird's text as databaseText and the SQL code as nativeErrorCode.
     QSqlError erro(const QString& textoDriver, QSqlError::ErrorType tipo) const;
 

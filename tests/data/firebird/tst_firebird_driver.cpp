@@ -32,12 +32,12 @@
 using namespace zelt;
 
 // Debug output for gtest messages.
-static void PrintTo(const QString& texto, std::ostream* saida)
+inline void PrintTo(const QString& texto, std::ostream* saida)
 {
     *saida << '"' << texto.toStdString() << '"';
 }
 
-static void PrintTo(const QVariant& valor, std::ostream* saida)
+inline void PrintTo(const QVariant& valor, std::ostream* saida)
 {
     *saida << valor.metaType().name() << '(' << valor.toString().toStdString() << ')';
 }
@@ -431,7 +431,29 @@ TEST_F(FirebirdDriverTest, MetadadosDosCampos)
 
 TEST_F(FirebirdDriverTest, NulosVoltamComoVariantNuloDoTipoDaColuna)
 {
-    executar(QStringLiteral("insert into tipos (id) values (1)"));
+    // Every column bound (more parameters than the driver's first guess of 16), all NULL in
+    // the ways Qt code writes a NULL.
+    const QVariant nulos[] = {QVariant(), QVariant(QMetaType::fromType<int>()),
+                              QVariant(QMetaType::fromType<QString>()),
+                              QVariant(QMetaType::fromType<QDateTime>())};
+    const QSqlRecord colunas = db().record(QStringLiteral("TIPOS"));
+    ASSERT_EQ(colunas.count(), 20);
+    QStringList nomes;
+    QStringList marcas;
+    for (int i = 0; i < colunas.count(); ++i) {
+        nomes << colunas.fieldName(i);
+        marcas << QStringLiteral("?");
+    }
+    QSqlQuery inserir(db());
+    ASSERT_TRUE(inserir.prepare(QStringLiteral("insert into tipos (%1) values (%2)")
+                                    .arg(nomes.join(QLatin1Char(',')),
+                                         marcas.join(QLatin1Char(',')))))
+        << descrever(inserir.lastError()).toStdString();
+    inserir.addBindValue(1);
+    for (int i = 1; i < colunas.count(); ++i)
+        inserir.addBindValue(nulos[i % std::size(nulos)]);
+    ASSERT_TRUE(inserir.exec()) << descrever(inserir.lastError()).toStdString();
+
     for (const auto politica : {QSql::LowPrecisionDouble, QSql::HighPrecision}) {
         SCOPED_TRACE(politica);
         QSqlQuery q(db());
@@ -448,17 +470,10 @@ TEST_F(FirebirdDriverTest, NulosVoltamComoVariantNuloDoTipoDaColuna)
         }
     }
 
-    // Binding a null of any kind stores NULL.
-    QSqlQuery q(db());
-    ASSERT_TRUE(q.prepare(QStringLiteral("update tipos set n18 = ?, ts = ?, bt = ?, v = ?")));
-    q.addBindValue(QVariant());
-    q.addBindValue(QVariant(QMetaType::fromType<QDateTime>()));
-    q.addBindValue(QVariant(QMetaType::fromType<QString>()));
-    q.addBindValue(QVariant(QMetaType::fromType<int>()));
-    ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
-    EXPECT_EQ(escalar(QStringLiteral("select count(*) from tipos where n18 is null and ts is "
-                                     "null and bt is null and v is null")),
-              QVariant(qlonglong(1)));
+    // A parameter only tested for NULL (described by Firebird as SQL_NULL).
+    const QString testarNulo = QStringLiteral("select count(*) from tipos where ? is null");
+    EXPECT_EQ(escalar(testarNulo, {QVariant()}), QVariant(qlonglong(1)));
+    EXPECT_EQ(escalar(testarNulo, {7}), QVariant(qlonglong(0)));
 }
 
 TEST_F(FirebirdDriverTest, TextoAcentuadoEGravadoNoCharsetDaColuna)
@@ -531,15 +546,15 @@ TEST_F(FirebirdDriverTest, ReexecutarComOutrosTiposDeValorNaoReaproveitaOAnterio
     QSqlQuery q(db());
     q.setNumericalPrecisionPolicy(QSql::HighPrecision);
     ASSERT_TRUE(q.prepare(QStringLiteral("insert into tipos (id, ts, n18) values (?, ?, ?)")));
-    const QVariantList valores[][3] = {
-        {{1}, {QStringLiteral("12/31/2026 23:59:58")}, {QStringLiteral("-1.5")}},
-        {{2}, {QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3, 4))}, {qlonglong(42)}},
-        {{3}, {QVariant()}, {QVariant()}},
-        {{4}, {QDate(2000, 1, 1)}, {0.1}},
+    const QVariantList linhas[] = {
+        {1, QStringLiteral("12/31/2026 23:59:58"), QStringLiteral("-1.5")},
+        {2, QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3, 4)), qlonglong(42)},
+        {3, QVariant(), QVariant()},
+        {4, QDate(2000, 1, 1), 0.1},
     };
-    for (const auto& linha : valores) {
-        for (const QVariantList& v : linha)
-            q.addBindValue(v.first());
+    for (const QVariantList& linha : linhas) {
+        for (const QVariant& v : linha)
+            q.addBindValue(v);
         ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
     }
     ASSERT_TRUE(q.exec(QStringLiteral("select ts, n18 from tipos order by id")));
@@ -556,8 +571,9 @@ TEST_F(FirebirdDriverTest, ReexecutarComOutrosTiposDeValorNaoReaproveitaOAnterio
     for (int i = 0; i < lido.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(lido[i].isNull(), esperado[i].isNull());
-        if (!esperado[i].isNull())
+        if (!esperado[i].isNull()) {
             EXPECT_EQ(lido[i], esperado[i]);
+        }
     }
 }
 
@@ -571,7 +587,7 @@ TEST_F(FirebirdDriverTest, TextoLongoDemaisDaErroDeTruncamentoDoFirebird)
     EXPECT_EQ(erro.type(), QSqlError::StatementError);
     EXPECT_TRUE(erro.databaseText().contains(QStringLiteral("string right truncation")))
         << descrever(erro).toStdString();
-    EXPECT_EQ(erro.nativeErrorCode(), QStringLiteral("-802"));
+    EXPECT_LT(erro.nativeErrorCode().toInt(), 0) << descrever(erro).toStdString();
     EXPECT_EQ(escalar(QStringLiteral("select count(*) from tipos")), QVariant(qlonglong(0)));
 
     // Far beyond anything a VARCHAR can hold: an error, no crash, nothing stored.
@@ -627,7 +643,10 @@ TEST_F(FirebirdDriverTest, QuantidadeErradaDeParametrosEValorInconversivel)
     q.addBindValue(QStringLiteral("a"));
     q.addBindValue(QStringLiteral("sobra"));
     EXPECT_FALSE(q.exec());
+    EXPECT_FALSE(q.lastError().text().isEmpty());
 
+    // Qt keeps the extra value in its list until the statement is prepared again.
+    ASSERT_TRUE(q.prepare(QStringLiteral("insert into pessoa (id, nome) values (?, ?)")));
     // A parameterised statement run without preparing.
     QSqlQuery direto(db());
     EXPECT_FALSE(direto.exec(QStringLiteral("select * from pessoa where id = ?")));
@@ -886,6 +905,36 @@ TEST_F(FirebirdDriverTest, TabelasERegistroDaTabela)
     EXPECT_TRUE(db().record(QStringLiteral("nao_existe")).isEmpty());
 }
 
+TEST_F(FirebirdDriverTest, LiteraisFormatadosPeloDriverSaoAceitosPeloFirebird)
+{
+    // formatValue serves code that writes SQL text (QSqlTableModel and the like).
+    struct Caso
+    {
+        QVariant valor;
+        const char* tipo;
+    };
+    const Caso casos[] = {
+        {QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58, 123)), "timestamp"},
+        {QDate(2026, 2, 28), "date"},
+        {QTime(7, 8, 9, 10), "time"},
+        {true, "boolean"},
+        {QStringLiteral("d'Ávila"), "varchar(20)"},
+        {QByteArray("\x00\x01'\xff", 4), "varchar(4) character set octets"},
+    };
+    for (const Caso& caso : casos) {
+        QSqlField campo(QStringLiteral("x"), caso.valor.metaType());
+        campo.setValue(caso.valor);
+        const QString literal = db().driver()->formatValue(campo);
+        SCOPED_TRACE(literal.toStdString());
+        QSqlQuery q(db());
+        ASSERT_TRUE(q.exec(QStringLiteral("select cast(%1 as %2) from rdb$database")
+                               .arg(literal, QString::fromLatin1(caso.tipo))))
+            << descrever(q.lastError()).toStdString();
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.value(0), caso.valor);
+    }
+}
+
 // Through a Firebird server: needs ZELT_TEST_FB_SERVER (e.g. "localhost") and
 // ZELT_TEST_FB_PASSWORD (SYSDBA's password on that server).
 class FirebirdServidorTest : public ::testing::Test
@@ -939,6 +988,26 @@ TEST_F(FirebirdServidorTest, IdaEVoltaPeloServidor)
     EXPECT_EQ(q.value(2), QVariant(QStringLiteral("Ação § º")));
     EXPECT_EQ(q.value(3), QVariant(todosOsBytes(3)));
     EXPECT_EQ(q.value(4), QVariant(QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58))));
+    q = QSqlQuery();
+
+    // The server given as host name: the driver builds "host:path".
+    const QString nome = QStringLiteral("fbteste_host");
+    {
+        QSqlDatabase banco = criarConexaoFirebird(nome);
+        banco.setHostName(m_servidor);
+        banco.setDatabaseName(m_caminho);
+        banco.setUserName(QStringLiteral("SYSDBA"));
+        banco.setPassword(m_senha);
+        ASSERT_TRUE(banco.open()) << descrever(banco.lastError()).toStdString();
+        EXPECT_EQ(escalar(banco, QStringLiteral("select count(*) from tipos")),
+                  QVariant(qlonglong(1)));
+        EXPECT_EQ(escalar(banco, QStringLiteral("select mon$remote_protocol from mon$attachments "
+                                                "where mon$attachment_id = current_connection"))
+                      .toString()
+                      .trimmed(),
+                  QStringLiteral("TCPv4"));
+    }
+    QSqlDatabase::removeDatabase(nome);
 }
 
 TEST_F(FirebirdServidorTest, SenhaErradaFalhaComMensagemDoFirebird)

@@ -1,0 +1,27 @@
+# Debian 12 packages the project needs; sourced by demo.sh and test.sh.
+ZELT_PACOTES_BUILD=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev
+    libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
+    zlib1g-dev libsimpleini-dev libcurl4-openssl-dev
+)
+ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server)
+ZELT_PACOTES_DEMO=(xvfb xauth)
+
+# Runs a command as root: directly when we are root, through sudo otherwise.
+como_root() {
+    if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+instalar_pacotes() {
+    local faltando=()
+    for pacote in "$@"; do
+        dpkg-query -W -f='${Status}' "$pacote" 2>/dev/null | grep -q "install ok installed" ||
+            faltando+=("$pacote")
+    done
+    if [ "${#faltando[@]}" -gt 0 ]; then
+        echo ">> instalando: ${faltando[*]}"
+        como_root apt-get update -q
+        como_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${faltando[@]}"
+    fi
+}
