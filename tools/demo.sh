@@ -8,7 +8,7 @@ source tools/pacotes.sh
 
 instalar_pacotes "${ZELT_PACOTES_BUILD[@]}" "${ZELT_PACOTES_DEMO[@]}"
 
-BUILD_DIR="${ZELT_BUILD_DIR:-build}"
+BUILD_DIR="${ZELT_BUILD_DIR:-build-demo}"
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELT_BUILD_TESTS=OFF
 cmake --build "$BUILD_DIR"
 

@@ -2,10 +2,11 @@
 
 #include "FirebirdResult.h"
 #include "FirebirdStatus.h"
+#include "FirebirdTransacao.h"
 
 #include <QByteArray>
-#include <QDebug>
 #include <QDateTime>
+#include <QDebug>
 #include <QSqlRecord>
 #include <QStringList>
 
@@ -19,11 +20,6 @@ static_assert(std::is_same_v<FirebirdDriver::Handle, FB_API_HANDLE>,
               "FirebirdDriver::Handle must match the client's FB_API_HANDLE");
 
 namespace {
-
-// READ COMMITTED RECORD_VERSION WAIT READ WRITE: sees what others committed, waits on row locks
-// instead of failing at once (the default block would start a SNAPSHOT transaction).
-const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                     isc_tpb_wait};
 
 // Appends one string item to a DPB; items carry a one-byte length.
 bool adicionarItem(QByteArray& dpb, char item, const QByteArray& valor)
@@ -196,12 +192,9 @@ bool FirebirdDriver::beginTransaction()
         return false;
     }
     FirebirdStatus status;
-    isc_start_transaction(status.vetor(), &m_transacao, 1, &m_banco,
-                          static_cast<unsigned short>(sizeof(kTpb)), kTpb);
-    if (status.falhou()) {
-        m_transacao = 0;
-        setLastError(status.erro(tr("Não foi possível iniciar a transação"),
-                                 QSqlError::TransactionError));
+    if (!FirebirdTransacao::iniciar(&m_banco, &m_transacao, status)) {
+        setLastError(
+            status.erro(tr("Não foi possível iniciar a transação"), QSqlError::TransactionError));
         return false;
     }
     return true;
@@ -219,8 +212,8 @@ bool FirebirdDriver::commitTransaction()
     if (status.falhou()) {
         // The transaction stays open (e.g. a deferred constraint failed): the caller decides
         // whether to roll it back.
-        setLastError(status.erro(tr("Não foi possível confirmar a transação"),
-                                 QSqlError::TransactionError));
+        setLastError(
+            status.erro(tr("Não foi possível confirmar a transação"), QSqlError::TransactionError));
         return false;
     }
     m_transacao = 0;
@@ -237,8 +230,8 @@ bool FirebirdDriver::rollbackTransaction()
     FirebirdStatus status;
     isc_rollback_transaction(status.vetor(), &m_transacao);
     if (status.falhou()) {
-        setLastError(status.erro(tr("Não foi possível desfazer a transação"),
-                                 QSqlError::TransactionError));
+        setLastError(
+            status.erro(tr("Não foi possível desfazer a transação"), QSqlError::TransactionError));
         // A transaction whose rollback failed cannot be used again; forget it.
         m_transacao = 0;
         return false;
@@ -262,9 +255,8 @@ QStringList FirebirdDriver::tables(QSql::TableType tipo) const
         return nomes;
 
     FirebirdResult resultado(this);
-    const QString sql =
-        QStringLiteral("select trim(rdb$relation_name) from rdb$relations where ") +
-        condicoes.join(QStringLiteral(" or ")) + QStringLiteral(" order by 1");
+    const QString sql = QStringLiteral("select trim(rdb$relation_name) from rdb$relations where ") +
+                        condicoes.join(QStringLiteral(" or ")) + QStringLiteral(" order by 1");
     if (!resultado.reset(sql))
         return nomes;
     for (int i = 0; resultado.fetch(i); ++i)
@@ -303,8 +295,7 @@ QString FirebirdDriver::formatValue(const QSqlField& campo, bool trimStrings) co
         const QDate data = valor.toDate();
         if (!data.isValid())
             return QStringLiteral("NULL");
-        return QLatin1Char('\'') + data.toString(QStringLiteral("yyyy-MM-dd")) +
-               QLatin1Char('\'');
+        return QLatin1Char('\'') + data.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char('\'');
     }
     case QMetaType::QTime: {
         const QTime hora = valor.toTime();

@@ -12,6 +12,26 @@
 // transaction of its own that is committed before exec() returns: every row of a result is read
 // into memory first, so size() is known and any row can be reached with seek().
 //
+// Values read: SMALLINT/INTEGER int, BIGINT qlonglong, FLOAT/DOUBLE double (FLOAT as the
+// shortest decimal of the float), DATE QDate, TIME QTime, TIMESTAMP QDateTime (local time, no
+// time zone conversion, milliseconds kept), BOOLEAN bool, CHAR/VARCHAR QString (CHAR(n) keeps
+// n characters) or QByteArray for CHARACTER SET OCTETS, text blob QString, other blobs
+// QByteArray. NULL is a null QVariant of the column's metaType.
+//
+// Parameters (NamedPlaceholders is false, so Qt turns ":NAME" into positional ones): a null
+// QVariant is NULL; a QString bound to a non-text parameter goes as text and Firebird converts
+// it ("12/31/2026 23:59:58" for a TIMESTAMP, "-12.3456" for a NUMERIC, rounded half away from
+// zero); a double bound to a NUMERIC goes as its shortest decimal text, so 1.005 becomes 1.01 in
+// a NUMERIC(9,2); integers go as BIGINT and Firebird checks the range; texts longer than a
+// parameter give Firebird's "string right truncation". The number of values must match the
+// number of parameters.
+//
+// Lock waits: Firebird 3 ends a READ COMMITTED statement that waited for a row lock with "update
+// conflicts with concurrent update" once the other transaction commits. The driver then runs
+// the statement again (it was undone by Firebird), as Firebird 4 does: up to 10 times for a
+// statement in its own transaction, once inside an explicit transaction (the same error also
+// reports a real deadlock, which would otherwise be retried while our locks keep it alive).
+//
 // Metadata of the fields of QSqlRecords produced by this driver (query.record(),
 // QSqlDatabase::record(table)):
 //  - name: the column alias as Firebird reports it (upper case unless quoted);
@@ -83,8 +103,8 @@ public:
     //   ISC_DPB_SQL_ROLE_NAME=<role>      role of the attachment;
     //   ISC_DPB_CONNECT_TIMEOUT=<seconds> limit for reaching a server;
     // any other option is ignored with a warning.
-    bool open(const QString& db, const QString& user, const QString& password,
-              const QString& host, int port, const QString& options) override;
+    bool open(const QString& db, const QString& user, const QString& password, const QString& host,
+              int port, const QString& options) override;
     // Rolls back an open transaction, frees the statements of every live result and detaches.
     void close() override;
     QSqlResult* createResult() const override;

@@ -4,6 +4,7 @@
 #include "FirebirdDriver.h"
 #include "FirebirdSqlda.h"
 #include "FirebirdStatus.h"
+#include "FirebirdTransacao.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -12,7 +13,7 @@
 
 #include <ibase.h>
 
-#include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -23,12 +24,10 @@ static_assert(std::is_same_v<unsigned int, FB_API_HANDLE>,
 
 namespace {
 
-const char kTpb[] = {isc_tpb_version3, isc_tpb_write, isc_tpb_read_committed, isc_tpb_rec_version,
-                     isc_tpb_wait};
-
 // Largest text a VARCHAR parameter can carry.
 constexpr qsizetype kMaximoTexto = 32765;
-// Times a statement is run again after an update conflict (Firebird 4 restarts up to 10 times).
+// Times a statement of its own transaction is run again after an update conflict (Firebird 4
+// restarts up to 10 times).
 constexpr int kMaximoReinicios = 10;
 // Blob segments are written in pieces below the 64 KiB segment limit.
 constexpr qsizetype kTamanhoSegmento = 32768;
@@ -37,44 +36,6 @@ QString traduzir(const char* texto)
 {
     return QCoreApplication::translate("FirebirdResult", texto);
 }
-
-// Transaction of one statement outside an explicit transaction: rolled back unless committed.
-class TransacaoAvulsa
-{
-public:
-    TransacaoAvulsa() = default;
-    TransacaoAvulsa(const TransacaoAvulsa&) = delete;
-    TransacaoAvulsa& operator=(const TransacaoAvulsa&) = delete;
-    ~TransacaoAvulsa()
-    {
-        if (m_handle) {
-            FirebirdStatus status;
-            isc_rollback_transaction(status.vetor(), &m_handle);
-        }
-    }
-    bool iniciar(isc_db_handle* banco, FirebirdStatus& status)
-    {
-        isc_start_transaction(status.vetor(), &m_handle, 1, banco,
-                              static_cast<unsigned short>(sizeof(kTpb)), kTpb);
-        if (status.falhou()) {
-            m_handle = 0;
-            return false;
-        }
-        return true;
-    }
-    bool confirmar(FirebirdStatus& status)
-    {
-        // A "COMMIT" or "ROLLBACK" statement may already have ended it.
-        if (!m_handle)
-            return true;
-        isc_commit_transaction(status.vetor(), &m_handle);
-        return !status.falhou();
-    }
-    isc_tr_handle* handle() { return &m_handle; }
-
-private:
-    isc_tr_handle m_handle = 0;
-};
 
 bool ehTipoTexto(short tipo)
 {
@@ -128,7 +89,7 @@ QMetaType::Type tipoMeta(const XSQLVAR& var)
     case SQL_TEXT:
     case SQL_VARYING:
         return (var.sqlsubtype & 0xFF) == firebird::kCharsetOctets ? QMetaType::QByteArray
-                                                                     : QMetaType::QString;
+                                                                   : QMetaType::QString;
     case SQL_SHORT:
     case SQL_LONG:
         return escala < 0 ? QMetaType::Double : QMetaType::Int;
@@ -308,7 +269,7 @@ bool FirebirdResult::prepare(const QString& query)
 
     // Preparing needs a transaction; outside an explicit one a short one is used and ended
     // here, so a prepared but never executed query holds nothing open.
-    TransacaoAvulsa avulsa;
+    FirebirdTransacao avulsa;
     isc_tr_handle* transacao = &m_driver->m_transacao;
     if (!*transacao) {
         if (!avulsa.iniciar(banco, status)) {
@@ -322,8 +283,8 @@ bool FirebirdResult::prepare(const QString& query)
     m_entrada->limpar();
     const QByteArray texto = query.toUtf8();
     // Length 0: the text is NUL terminated, which also lifts the 64 KiB limit of the length.
-    isc_dsql_prepare(status.vetor(), transacao, &m_instrucao, 0, texto.constData(),
-                     SQL_DIALECT_V6, m_saida->sqlda());
+    isc_dsql_prepare(status.vetor(), transacao, &m_instrucao, 0, texto.constData(), SQL_DIALECT_V6,
+                     m_saida->sqlda());
     if (!status.falhou() && m_saida->precisaCrescer()) {
         m_saida->crescer();
         isc_dsql_describe(status.vetor(), &m_instrucao, SQLDA_VERSION1, m_saida->sqlda());
@@ -379,10 +340,13 @@ bool FirebirdResult::exec()
     // Firebird 3 ends a READ COMMITTED update that waited for a row lock with "update
     // conflicts with concurrent update" when the other transaction commits. The statement was
     // undone by its own savepoint, so running it again sees the committed row and goes on, as
-    // Firebird 4 does with its statement restart.
+    // Firebird 4 does with its statement restart. Inside an explicit transaction only once: the
+    // same error also reports a real deadlock, where our earlier locks keep the other side
+    // waiting and every new try would cost another deadlock timeout.
+    const int maximoReinicios = m_driver->m_transacao ? 1 : kMaximoReinicios;
     for (int reinicio = 0;; ++reinicio) {
         FirebirdStatus status;
-        TransacaoAvulsa avulsa;
+        FirebirdTransacao avulsa;
         isc_tr_handle* transacao = &m_driver->m_transacao;
         if (!*transacao) {
             if (!avulsa.iniciar(&m_driver->m_banco, status)) {
@@ -399,13 +363,15 @@ bool FirebirdResult::exec()
                                          QSqlError::TransactionError));
                 return false;
             }
+            // A restarted statement must not keep reporting the conflict it overcame.
+            setLastError(QSqlError());
             setActive(true);
             return true;
         }
-        // The statement's own transaction is rolled back by TransacaoAvulsa; an explicit one
+        // The statement's own transaction is rolled back by ~FirebirdTransacao; an explicit one
         // stays open with the statement already undone by Firebird.
         limparLinhas();
-        if (!m_conflito || reinicio >= kMaximoReinicios)
+        if (!m_conflito || reinicio >= maximoReinicios)
             return false;
     }
 }
@@ -480,8 +446,7 @@ bool FirebirdResult::enviarTexto(int indice, const QByteArray& bytes, short char
     return true;
 }
 
-bool FirebirdResult::vincularParametro(int indice, const QVariant& valor,
-                                       isc_tr_handle* transacao)
+bool FirebirdResult::vincularParametro(int indice, const QVariant& valor, isc_tr_handle* transacao)
 {
     if (valor.isNull()) {
         m_entrada->definirNulo(indice);
@@ -492,11 +457,10 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor,
     const int tipoValor = valor.typeId();
 
     if (tipo == SQL_BLOB) {
-        const bool texto = original.sqlsubtype == isc_blob_text;
-        const QByteArray bytes = tipoValor == QMetaType::QByteArray ? valor.toByteArray()
-                                                                    : valor.toString().toUtf8();
+        const QByteArray bytes =
+            tipoValor == QMetaType::QByteArray ? valor.toByteArray() : valor.toString().toUtf8();
         ISC_QUAD id{};
-        if (!escreverBlob(transacao, bytes, texto, &id))
+        if (!escreverBlob(transacao, bytes, &id))
             return false;
         m_entrada->definirValor(indice, SQL_BLOB, 0, original.sqlsubtype, &id, sizeof(id));
         return true;
@@ -514,8 +478,8 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor,
     if (ehTipoTexto(tipo)) {
         // Bytes go as they are (OCTETS columns); everything else as UTF-8, the connection's
         // character set, keeping the charset Firebird described.
-        const QByteArray bytes = tipoValor == QMetaType::QByteArray ? valor.toByteArray()
-                                                                    : valor.toString().toUtf8();
+        const QByteArray bytes =
+            tipoValor == QMetaType::QByteArray ? valor.toByteArray() : valor.toString().toUtf8();
         return enviarTexto(indice, bytes, original.sqlsubtype);
     }
     if (tipoValor == QMetaType::QString) {
@@ -559,8 +523,8 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor,
         break;
     case SQL_TYPE_TIME:
         if (tipoValor == QMetaType::QTime || tipoValor == QMetaType::QDateTime) {
-            const QTime hora = tipoValor == QMetaType::QTime ? valor.toTime()
-                                                             : valor.toDateTime().time();
+            const QTime hora =
+                tipoValor == QMetaType::QTime ? valor.toTime() : valor.toDateTime().time();
             if (!hora.isValid())
                 break;
             const ISC_TIME bruto = firebird::paraHoraFirebird(hora);
@@ -594,22 +558,15 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor,
     return enviarTexto(indice, valor.toString().toUtf8(), firebird::kCharsetUtf8);
 }
 
-bool FirebirdResult::escreverBlob(isc_tr_handle* transacao, const QByteArray& bytes, bool texto,
-                                  void* idBlob)
+bool FirebirdResult::escreverBlob(isc_tr_handle* transacao, const QByteArray& bytes, void* idBlob)
 {
-    // A text blob is created as UTF8 text, so Firebird transliterates it into the column's
-    // character set when it is stored; a binary one gets no BPB and its bytes stay as they are.
-    const char bpbTexto[] = {isc_bpb_version1,   isc_bpb_source_type, 1, isc_blob_text,
-                             isc_bpb_source_interp, 1, firebird::kCharsetUtf8,
-                             isc_bpb_target_type, 1, isc_blob_text,
-                             isc_bpb_target_interp, 1, firebird::kCharsetUtf8};
+    // No BPB: Firebird takes the bytes of a text blob as the connection's character set (UTF8)
+    // and transliterates them into the column's when the blob is stored.
     const QString textoErro = traduzir("Não foi possível gravar o BLOB");
     FirebirdStatus status;
     isc_blob_handle blob = 0;
     auto* id = static_cast<ISC_QUAD*>(idBlob);
-    isc_create_blob2(status.vetor(), &m_driver->m_banco, transacao, &blob, id,
-                     texto ? static_cast<short>(sizeof(bpbTexto)) : 0,
-                     texto ? bpbTexto : nullptr);
+    isc_create_blob2(status.vetor(), &m_driver->m_banco, transacao, &blob, id, 0, nullptr);
     if (status.falhou()) {
         falharFirebird(status, textoErro);
         return false;
@@ -693,16 +650,15 @@ bool FirebirdResult::lerValor(int coluna, isc_tr_handle* transacao, QVariant& va
         if (charset == firebird::kCharsetOctets) {
             valor = QByteArray(dados, original.sqllen);
         } else {
-            valor = firebird::ajustarChar(
-                firebird::decodificarTexto(dados, original.sqllen, charset),
-                original.sqllen / firebird::bytesPorCaractere(charset));
+            valor =
+                firebird::ajustarChar(firebird::decodificarTexto(dados, original.sqllen, charset),
+                                      original.sqllen / firebird::bytesPorCaractere(charset));
         }
         return true;
     }
     case SQL_VARYING: {
         const short charset = original.sqlsubtype & 0xFF;
-        const qsizetype tamanho =
-            std::min<qsizetype>(lerBytes<ISC_USHORT>(dados), original.sqllen);
+        const qsizetype tamanho = std::min<qsizetype>(lerBytes<ISC_USHORT>(dados), original.sqllen);
         const char* texto = dados + sizeof(ISC_USHORT);
         if (charset == firebird::kCharsetOctets)
             valor = QByteArray(texto, tamanho);

@@ -55,7 +55,7 @@ private:
     bool vincularParametros(unsigned int* transacao);
     bool vincularParametro(int indice, const QVariant& valor, unsigned int* transacao);
     bool enviarTexto(int indice, const QByteArray& bytes, short charset);
-    bool escreverBlob(unsigned int* transacao, const QByteArray& bytes, bool texto, void* idBlob);
+    bool escreverBlob(unsigned int* transacao, const QByteArray& bytes, void* idBlob);
 
     bool lerLinhas(unsigned int* transacao);
     bool lerLinhaAtual(unsigned int* transacao);

@@ -177,6 +177,24 @@ QByteArray todosOsBytes(int repeticoes)
     return bytes;
 }
 
+// First column of the first row of a query that must succeed (exact numbers as text).
+QVariant escalarEm(const QSqlDatabase& banco, const QString& sql, const QVariantList& valores = {})
+{
+    QSqlQuery q(banco);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!q.prepare(sql)) {
+        ADD_FAILURE() << descrever(q.lastError()).toStdString();
+        return {};
+    }
+    for (const QVariant& v : valores)
+        q.addBindValue(v);
+    if (!q.exec() || !q.next()) {
+        ADD_FAILURE() << sql.toStdString() << ": " << descrever(q.lastError()).toStdString();
+        return {};
+    }
+    return q.value(0);
+}
+
 class FirebirdDriverTest : public ::testing::Test
 {
 protected:
@@ -200,30 +218,13 @@ protected:
         ASSERT_TRUE(q.prepare(sql)) << descrever(q.lastError()).toStdString();
         for (const QVariant& v : valores)
             q.addBindValue(v);
-        ASSERT_TRUE(q.exec()) << sql.toStdString() << ": " << descrever(q.lastError()).toStdString();
+        ASSERT_TRUE(q.exec()) << sql.toStdString() << ": "
+                              << descrever(q.lastError()).toStdString();
     }
 
-    // First column of the first row of a query that must succeed.
-    QVariant escalar(const QSqlDatabase& banco, const QString& sql,
-                     const QVariantList& valores = {})
-    {
-        QSqlQuery q(banco);
-        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
-        if (!q.prepare(sql)) {
-            ADD_FAILURE() << descrever(q.lastError()).toStdString();
-            return {};
-        }
-        for (const QVariant& v : valores)
-            q.addBindValue(v);
-        if (!q.exec() || !q.next()) {
-            ADD_FAILURE() << sql.toStdString() << ": " << descrever(q.lastError()).toStdString();
-            return {};
-        }
-        return q.value(0);
-    }
     QVariant escalar(const QString& sql, const QVariantList& valores = {})
     {
-        return escalar(db(), sql, valores);
+        return escalarEm(db(), sql, valores);
     }
 
     QTemporaryDir m_pasta;
@@ -237,8 +238,9 @@ TEST(FirebirdCliente, InformaAVersaoDaBibliotecaCarregada)
 {
     const QString versao = versaoClienteFirebird();
     EXPECT_GE(versaoClienteFirebirdMaior(), 3);
-    EXPECT_TRUE(versao.contains(
-        QStringLiteral("%1.%2").arg(versaoClienteFirebirdMaior()).arg(versaoClienteFirebirdMenor())))
+    EXPECT_TRUE(versao.contains(QStringLiteral("%1.%2")
+                                    .arg(versaoClienteFirebirdMaior())
+                                    .arg(versaoClienteFirebirdMenor())))
         << versao.toStdString();
 }
 
@@ -326,7 +328,14 @@ TEST_F(FirebirdDriverTest, ValoresIdaEVoltaPorTipo)
         {"v", QStringLiteral("Ação § º"), QStringLiteral("Ação § º"), L},
         {"v", QStringLiteral("ÇÇÇÇÇÇÇÇÇÇ"), QStringLiteral("ÇÇÇÇÇÇÇÇÇÇ"), L},
         {"v", QStringLiteral(""), QStringLiteral(""), L},
-        {"vo", QByteArray("\x00\xff\x80" "abc", 6), QByteArray("\x00\xff\x80" "abc", 6), L},
+        {"vo",
+         QByteArray("\x00\xff\x80"
+                    "abc",
+                    6),
+         QByteArray("\x00\xff\x80"
+                    "abc",
+                    6),
+         L},
         {"vu", QStringLiteral("日本語ü"), QStringLiteral("日本語ü"), L},
         {"bt", QStringLiteral("Ação § º"), QStringLiteral("Ação § º"), L},
         {"bb", todosOsBytes(1), todosOsBytes(1), L},
@@ -420,8 +429,7 @@ TEST_F(FirebirdDriverTest, MetadadosDosCampos)
     }
 
     // Aliases are the field names; expressions come from no table.
-    ASSERT_TRUE(q.exec(
-        QStringLiteral("select id as \"Apelido\", id + 1 as soma from tipos")));
+    ASSERT_TRUE(q.exec(QStringLiteral("select id as \"Apelido\", id + 1 as soma from tipos")));
     const QSqlRecord apelidos = q.record();
     ASSERT_EQ(apelidos.count(), 2);
     EXPECT_EQ(apelidos.fieldName(0), QStringLiteral("Apelido"));
@@ -445,9 +453,9 @@ TEST_F(FirebirdDriverTest, NulosVoltamComoVariantNuloDoTipoDaColuna)
         marcas << QStringLiteral("?");
     }
     QSqlQuery inserir(db());
-    ASSERT_TRUE(inserir.prepare(QStringLiteral("insert into tipos (%1) values (%2)")
-                                    .arg(nomes.join(QLatin1Char(',')),
-                                         marcas.join(QLatin1Char(',')))))
+    ASSERT_TRUE(
+        inserir.prepare(QStringLiteral("insert into tipos (%1) values (%2)")
+                            .arg(nomes.join(QLatin1Char(',')), marcas.join(QLatin1Char(',')))))
         << descrever(inserir.lastError()).toStdString();
     inserir.addBindValue(1);
     for (int i = 1; i < colunas.count(); ++i)
@@ -531,8 +539,8 @@ TEST_F(FirebirdDriverTest, ParametrosNomeadosIncluindoSelectFirst)
     EXPECT_EQ(ids, (QList<int>{2, 3}));
 
     // The same name twice binds both places.
-    ASSERT_TRUE(q.prepare(QStringLiteral(
-        "select count(*) from pessoa where id >= :X and saldo > :X")));
+    ASSERT_TRUE(
+        q.prepare(QStringLiteral("select count(*) from pessoa where id >= :X and saldo > :X")));
     q.bindValue(QStringLiteral(":X"), 3);
     ASSERT_TRUE(q.exec()) << descrever(q.lastError()).toStdString();
     ASSERT_TRUE(q.next());
@@ -559,10 +567,14 @@ TEST_F(FirebirdDriverTest, ReexecutarComOutrosTiposDeValorNaoReaproveitaOAnterio
     }
     ASSERT_TRUE(q.exec(QStringLiteral("select ts, n18 from tipos order by id")));
     const QVariantList esperado = {
-        QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)), QStringLiteral("-1.5000"),
-        QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3, 4)),  QStringLiteral("42.0000"),
-        QVariant(),                                         QVariant(),
-        QDateTime(QDate(2000, 1, 1), QTime(0, 0)),          QStringLiteral("0.1000"),
+        QDateTime(QDate(2026, 12, 31), QTime(23, 59, 58)),
+        QStringLiteral("-1.5000"),
+        QDateTime(QDate(2020, 2, 29), QTime(1, 2, 3, 4)),
+        QStringLiteral("42.0000"),
+        QVariant(),
+        QVariant(),
+        QDateTime(QDate(2000, 1, 1), QTime(0, 0)),
+        QStringLiteral("0.1000"),
     };
     QVariantList lido;
     while (q.next())
@@ -756,7 +768,7 @@ TEST_F(FirebirdDriverTest, TransacaoExplicitaRollbackECommit)
 
     Conexao outra(m_caminho);
     ASSERT_TRUE(outra.aberta());
-    EXPECT_EQ(escalar(outra.db(), QStringLiteral("select nome from pessoa where id = 1")),
+    EXPECT_EQ(escalarEm(outra.db(), QStringLiteral("select nome from pessoa where id = 1")),
               QVariant(QStringLiteral("a")));
 }
 
@@ -770,7 +782,7 @@ TEST_F(FirebirdDriverTest, FechamentoDesfazTransacaoAberta)
     // Autocommit again after reopening.
     executar(QStringLiteral("insert into pessoa (id, nome) values (2, 'b')"));
     Conexao outra(m_caminho);
-    EXPECT_EQ(escalar(outra.db(), QStringLiteral("select count(*) from pessoa")),
+    EXPECT_EQ(escalarEm(outra.db(), QStringLiteral("select count(*) from pessoa")),
               QVariant(qlonglong(1)));
 }
 
@@ -813,44 +825,55 @@ TEST_F(FirebirdDriverTest, UpdateBloqueadoEsperaOCommitDaOutraConexao)
 {
     executar(QStringLiteral("insert into pessoa (id, nome, saldo) values (1, 'a', 10)"));
 
-    std::mutex trava;
-    QStringList eventos;
-    const auto registrar = [&](const QString& evento) {
-        std::lock_guard<std::mutex> guarda(trava);
-        eventos << evento;
-    };
-    std::promise<bool> atualizou;
-    std::thread outra([&] {
-        // Created, used and removed in this thread, as Qt requires of a connection.
-        Conexao conexao(m_caminho);
-        bool ok = conexao.aberta() && conexao.db().transaction();
-        if (ok) {
-            QSqlQuery q(conexao.db());
-            ok = q.exec(QStringLiteral("update pessoa set saldo = saldo + 1 where id = 1"));
-        }
-        atualizou.set_value(ok);
-        if (!ok)
-            return;
-        QThread::msleep(300);
-        registrar(QStringLiteral("outra confirma"));
-        if (!conexao.db().commit())
-            registrar(QStringLiteral("commit falhou"));
-    });
-    const bool outraAtualizou = atualizou.get_future().get();
+    // The waiting update runs once on its own and once inside an explicit transaction.
+    for (const bool explicita : {false, true}) {
+        SCOPED_TRACE(explicita ? "transação explícita" : "transação da instrução");
+        executar(QStringLiteral("update pessoa set saldo = 10 where id = 1"));
 
-    QSqlQuery q(db());
-    const bool ok =
-        outraAtualizou && q.exec(QStringLiteral("update pessoa set saldo = saldo * 2 where id = 1"));
-    registrar(QStringLiteral("update terminou"));
-    outra.join();
+        std::mutex trava;
+        QStringList eventos;
+        const auto registrar = [&](const QString& evento) {
+            std::lock_guard<std::mutex> guarda(trava);
+            eventos << evento;
+        };
+        std::promise<bool> atualizou;
+        std::thread outra([&] {
+            // Created, used and removed in this thread, as Qt requires of a connection.
+            Conexao conexao(m_caminho);
+            bool ok = conexao.aberta() && conexao.db().transaction();
+            if (ok) {
+                QSqlQuery q(conexao.db());
+                ok = q.exec(QStringLiteral("update pessoa set saldo = saldo + 1 where id = 1"));
+            }
+            atualizou.set_value(ok);
+            if (!ok)
+                return;
+            QThread::msleep(300);
+            registrar(QStringLiteral("outra confirma"));
+            if (!conexao.db().commit())
+                registrar(QStringLiteral("commit falhou"));
+        });
+        const bool outraAtualizou = atualizou.get_future().get();
 
-    ASSERT_TRUE(outraAtualizou);
-    EXPECT_TRUE(ok) << descrever(q.lastError()).toStdString();
-    EXPECT_EQ(eventos, (QStringList{QStringLiteral("outra confirma"),
-                                    QStringLiteral("update terminou")}));
-    EXPECT_EQ(q.numRowsAffected(), 1);
-    EXPECT_EQ(escalar(QStringLiteral("select saldo from pessoa where id = 1")),
-              QVariant(QStringLiteral("22.00")));
+        bool ok = outraAtualizou && (!explicita || db().transaction());
+        QSqlQuery q(db());
+        ok = ok && q.exec(QStringLiteral("update pessoa set saldo = saldo * 2 where id = 1"));
+        registrar(QStringLiteral("update terminou"));
+        outra.join();
+        const int afetadas = q.numRowsAffected();
+        const QString erro = descrever(q.lastError());
+        EXPECT_FALSE(q.lastError().isValid()) << erro.toStdString();
+        if (explicita)
+            ok = db().commit() && ok;
+
+        ASSERT_TRUE(outraAtualizou);
+        EXPECT_TRUE(ok) << erro.toStdString();
+        EXPECT_EQ(eventos, (QStringList{QStringLiteral("outra confirma"),
+                                        QStringLiteral("update terminou")}));
+        EXPECT_EQ(afetadas, 1);
+        EXPECT_EQ(escalar(QStringLiteral("select saldo from pessoa where id = 1")),
+                  QVariant(QStringLiteral("22.00")));
+    }
 }
 
 TEST_F(FirebirdDriverTest, ConexaoFechadaNaoQuebraConsultas)
@@ -885,7 +908,7 @@ TEST_F(FirebirdDriverTest, PapelInformadoNasOpcoes)
 {
     Conexao comPapel(m_caminho, QStringLiteral("ISC_DPB_SQL_ROLE_NAME=LEITOR"));
     ASSERT_TRUE(comPapel.aberta()) << descrever(comPapel.erro()).toStdString();
-    EXPECT_EQ(escalar(comPapel.db(), QStringLiteral("select current_role from rdb$database"))
+    EXPECT_EQ(escalarEm(comPapel.db(), QStringLiteral("select current_role from rdb$database"))
                   .toString()
                   .trimmed(),
               QStringLiteral("LEITOR"));
@@ -951,11 +974,10 @@ protected:
         const QString erro = criarBanco(m_caminho);
         ASSERT_TRUE(erro.isEmpty()) << erro.toStdString();
         // The server runs as another user.
-        ASSERT_TRUE(QFile::setPermissions(m_pasta.path(), QFile::ReadOwner | QFile::WriteOwner |
-                                                              QFile::ExeOwner | QFile::ReadGroup |
-                                                              QFile::WriteGroup | QFile::ExeGroup |
-                                                              QFile::ReadOther | QFile::WriteOther |
-                                                              QFile::ExeOther));
+        ASSERT_TRUE(QFile::setPermissions(
+            m_pasta.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                QFile::ReadOther | QFile::WriteOther | QFile::ExeOther));
         ASSERT_TRUE(QFile::setPermissions(m_caminho, QFile::ReadOwner | QFile::WriteOwner |
                                                          QFile::ReadGroup | QFile::WriteGroup |
                                                          QFile::ReadOther | QFile::WriteOther));
@@ -999,10 +1021,10 @@ TEST_F(FirebirdServidorTest, IdaEVoltaPeloServidor)
         banco.setUserName(QStringLiteral("SYSDBA"));
         banco.setPassword(m_senha);
         ASSERT_TRUE(banco.open()) << descrever(banco.lastError()).toStdString();
-        EXPECT_EQ(escalar(banco, QStringLiteral("select count(*) from tipos")),
+        EXPECT_EQ(escalarEm(banco, QStringLiteral("select count(*) from tipos")),
                   QVariant(qlonglong(1)));
-        EXPECT_EQ(escalar(banco, QStringLiteral("select mon$remote_protocol from mon$attachments "
-                                                "where mon$attachment_id = current_connection"))
+        EXPECT_EQ(escalarEm(banco, QStringLiteral("select mon$remote_protocol from mon$attachments "
+                                                  "where mon$attachment_id = current_connection"))
                       .toString()
                       .trimmed(),
                   QStringLiteral("TCPv4"));

@@ -1,0 +1,34 @@
+#pragma once
+
+// Internal to zelt_firebird: the driver's only kind of transaction, and the transaction of a
+// statement run outside an explicit one.
+
+#include <ibase.h>
+
+namespace zelt {
+
+class FirebirdStatus;
+
+class FirebirdTransacao
+{
+public:
+    // Starts *handle as READ COMMITTED RECORD_VERSION WAIT READ WRITE: it sees what others
+    // committed and waits on row locks instead of failing at once (the default parameter block
+    // would start a SNAPSHOT transaction).
+    static bool iniciar(isc_db_handle* banco, isc_tr_handle* handle, FirebirdStatus& status);
+
+    // The statement's own transaction: rolled back on destruction unless confirmed.
+    FirebirdTransacao() = default;
+    ~FirebirdTransacao();
+    FirebirdTransacao(const FirebirdTransacao&) = delete;
+    FirebirdTransacao& operator=(const FirebirdTransacao&) = delete;
+
+    bool iniciar(isc_db_handle* banco, FirebirdStatus& status);
+    bool confirmar(FirebirdStatus& status);
+    isc_tr_handle* handle() { return &m_handle; }
+
+private:
+    isc_tr_handle m_handle = 0;
+};
+
+} // namespace zelt
