@@ -12,9 +12,9 @@ QString CodigoDiario()
     const QString chave = Segredos::chaveCodigoDiario();
     // Without the key every installation would share one guessable code: refuse instead.
     if (chave.isEmpty())
-        throw ESistemaError(QStringLiteral(
-            "A chave do código diário de suporte não está configurada em %1.")
-                                .arg(Segredos::caminhoArquivo()));
+        throw ESistemaError(
+            QStringLiteral("A chave do código diário de suporte não está configurada em %1.")
+                .arg(Segredos::caminhoArquivo()));
     return CodigoDiarioPara(chave, hojeLocal());
 }
 

@@ -2,9 +2,9 @@
 
 #include "access/SenhaUsuario.h"
 #include "config/ArquivoIni.h"
+#include "data/ConfiguracaoConexao.h"
 #include "data/CriadorBanco.h"
 #include "data/TCRSQLConnection.h"
-#include "data/ConfiguracaoConexao.h"
 #include "framework/Erros.h"
 
 #include <QDir>
@@ -32,12 +32,14 @@ void gravarSegredos(const QString& pasta, const QString& pastaScripts)
     const QString destino = QDir(pasta).filePath(QStringLiteral("Segredos.ini"));
     const QString modelo = QDir(pastaScripts).filePath(QStringLiteral("Segredos.modelo.ini"));
     if (!QFile::copy(modelo, destino))
-        throw EArquivoError(QStringLiteral("Não foi possível copiar %1 para %2.").arg(modelo, destino));
+        throw EArquivoError(
+            QStringLiteral("Não foi possível copiar %1 para %2.").arg(modelo, destino));
     QFile::setPermissions(destino, QFile::ReadOwner | QFile::WriteOwner);
     ArquivoIni segredos(destino);
     // Each installation gets its own values for what the model leaves open.
     for (int i = 2; i <= 8; ++i)
-        if (segredos.lerTexto(QStringLiteral("Banco"), QStringLiteral("SENHA%1").arg(i), {}).isEmpty())
+        if (segredos.lerTexto(QStringLiteral("Banco"), QStringLiteral("SENHA%1").arg(i), {})
+                .isEmpty())
             segredos.gravarTexto(QStringLiteral("Banco"), QStringLiteral("SENHA%1").arg(i),
                                  aleatorio(8, kLetrasDigitos));
     if (segredos.lerTexto(QStringLiteral("Suporte"), QStringLiteral("CHAVE_CODIGO_DIARIO"), {})
@@ -59,10 +61,12 @@ void gravarSegredos(const QString& pasta, const QString& pastaScripts)
 void gravarParametros(const QString& pasta, const QString& bancoAcesso, const QString& empresa)
 {
     ArquivoIni ini(QDir(pasta).filePath(QStringLiteral("Parametros.ini")));
-    ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("DevartFireBird"));
+    ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("Banco"),
+                    QStringLiteral("DevartFireBird"));
     ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("VersaoFirebird"), QStringLiteral("3"));
     ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("CHAVE"), QStringLiteral("1"));
-    ini.gravarTexto(QStringLiteral("Paths"), QStringLiteral("DB"), QStringLiteral("MONO:PRINCIPAL.FDB"));
+    ini.gravarTexto(QStringLiteral("Paths"), QStringLiteral("DB"),
+                    QStringLiteral("MONO:PRINCIPAL.FDB"));
     ini.gravarTexto(QStringLiteral("Paths"), QStringLiteral("ACESSO"), bancoAcesso);
     ini.gravarTexto(QStringLiteral("CodigoDaEmpresa"), QStringLiteral("CodEmpresa"), empresa);
     ini.gravarTexto(QStringLiteral("BACKUP"), QStringLiteral("DIR"),
@@ -79,7 +83,8 @@ ResultadoInstalacao criarInstalacao(const OpcoesInstalacao& opcoes)
                            .arg(pasta.absolutePath()));
     if (!QDir().mkpath(pasta.filePath(QStringLiteral("bdados"))) ||
         !QDir().mkpath(pasta.filePath(QStringLiteral("backups"))))
-        throw EArquivoError(QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta.absolutePath()));
+        throw EArquivoError(
+            QStringLiteral("Não foi possível criar a pasta %1.").arg(pasta.absolutePath()));
 
     const QDir scripts(opcoes.pastaScripts);
     ResultadoInstalacao resultado;

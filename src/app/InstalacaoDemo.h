@@ -6,17 +6,17 @@ namespace zelt {
 
 struct OpcoesInstalacao
 {
-    QString pasta;          // installation folder to create
-    QString pastaScripts;   // the project's db/ folder
+    QString pasta;        // installation folder to create
+    QString pastaScripts; // the project's db/ folder
     QString usuario = QStringLiteral("ADMIN");
     QString empresa = QStringLiteral("ACME Calçados Ltda");
-    bool dadosDemo = true;  // demo rows (company, audit log samples)
+    bool dadosDemo = true; // demo rows (company, audit log samples)
 };
 
 struct ResultadoInstalacao
 {
     QString usuario;
-    QString senha;          // shown once to whoever ran the set-up; stored nowhere in clear
+    QString senha; // shown once to whoever ran the set-up; stored nowhere in clear
     QString bancoPrincipal;
     QString bancoAcesso;
 };

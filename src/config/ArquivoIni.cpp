@@ -93,12 +93,14 @@ ArquivoIni::ArquivoIni(QString caminho) : m_caminho(std::move(caminho)), m_dados
     validarConteudo(m_caminho, bytes);
     m_dados->utf8 = ehUtf8Valido(bytes);
     if (m_dados->ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0)
-        throw EArquivoError(QStringLiteral("Não foi possível interpretar o arquivo %1.").arg(m_caminho));
+        throw EArquivoError(
+            QStringLiteral("Não foi possível interpretar o arquivo %1.").arg(m_caminho));
 }
 
 ArquivoIni::~ArquivoIni() = default;
 
-QString ArquivoIni::lerTexto(const QString& secao, const QString& chave, const QString& padrao) const
+QString ArquivoIni::lerTexto(const QString& secao, const QString& chave,
+                             const QString& padrao) const
 {
     const QByteArray s = m_dados->utf8 ? secao.toUtf8() : paraCp1252(secao);
     const QByteArray k = m_dados->utf8 ? chave.toUtf8() : paraCp1252(chave);
@@ -153,8 +155,8 @@ void ArquivoIni::gravarTexto(const QString& secao, const QString& chave, const Q
         return m_dados->utf8 ? texto.toUtf8() : paraCp1252(texto);
     };
     if (valor.contains(u'\n') || valor.contains(u'\r'))
-        throw EArquivoError(QStringLiteral("O valor de [%1] %2 não pode ter quebras de linha.")
-                                .arg(secao, chave));
+        throw EArquivoError(
+            QStringLiteral("O valor de [%1] %2 não pode ter quebras de linha.").arg(secao, chave));
     m_dados->ini.SetValue(codificar(secao).constData(), codificar(chave).constData(),
                           codificar(valor).constData());
     std::string conteudo;

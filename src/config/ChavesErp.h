@@ -6,7 +6,8 @@
 namespace zelt {
 
 // How an ERP-only key of Parametros.ini is stored in the session context.
-enum class TipoChaveErp {
+enum class TipoChaveErp
+{
     Texto,             // as read
     Inteiro,           // integer; a text that is not one gives the default
     Numero,            // floating-point with the regional decimal comma; invalid gives the default

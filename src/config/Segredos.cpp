@@ -40,8 +40,9 @@ Segredos::Embaralhamento Segredos::embaralhamento()
     tripla.multiplicador = ini.lerInteiro(secao, QStringLiteral("MULTIPLICADOR"), 0);
     tripla.soma = ini.lerInteiro(secao, QStringLiteral("SOMA"), 0);
     if (tripla.chaveInicial <= 0 || tripla.multiplicador <= 0 || tripla.soma <= 0)
-        throw ESistemaError(QStringLiteral(
-            "As chaves de embaralhamento não estão configuradas em %1.").arg(caminhoArquivo()));
+        throw ESistemaError(
+            QStringLiteral("As chaves de embaralhamento não estão configuradas em %1.")
+                .arg(caminhoArquivo()));
     return tripla;
 }
 
@@ -50,8 +51,8 @@ QStringList Segredos::empresasEspeciais()
     const ArquivoIni ini(caminhoArquivo());
     QStringList nomes;
     for (const char* chave : {"EMPRESA1", "EMPRESA2"}) {
-        const QString nome =
-            ini.lerTexto(QStringLiteral("EmpresasEspeciais"), QString::fromLatin1(chave), QString());
+        const QString nome = ini.lerTexto(QStringLiteral("EmpresasEspeciais"),
+                                          QString::fromLatin1(chave), QString());
         if (!nome.isEmpty())
             nomes << nome;
     }

@@ -110,8 +110,8 @@ void TSistema::ler()
             m_valoresErp << ini.lerInteiro(l1(chave.secao), l1(chave.chave), padrao.toInt());
             break;
         case TipoChaveErp::Byte:
-            m_valoresErp << int(quint8(
-                ini.lerInteiro(l1(chave.secao), l1(chave.chave), padrao.toInt())));
+            m_valoresErp << int(
+                quint8(ini.lerInteiro(l1(chave.secao), l1(chave.chave), padrao.toInt())));
             break;
         case TipoChaveErp::Numero:
             m_valoresErp << ini.lerNumero(l1(chave.secao), l1(chave.chave), padrao.toDouble());
@@ -134,10 +134,11 @@ void TSistema::ler()
 
     if (!HostServidorAcesso.isEmpty()) {
         if (!ramoServidorAcesso())
-            throw ESistemaError(QStringLiteral(
-                "Parametros.ini indica um servidor de acesso ([ZELTSERVER] HOST = %1), mas este "
-                "programa foi iniciado sem o cliente do servidor de acesso.")
-                                    .arg(HostServidorAcesso));
+            throw ESistemaError(
+                QStringLiteral("Parametros.ini indica um servidor de acesso ([ZELTSERVER] HOST = "
+                               "%1), mas este "
+                               "programa foi iniciado sem o cliente do servidor de acesso.")
+                    .arg(HostServidorAcesso));
         ramoServidorAcesso()(*this);
     } else {
         ChaveSenha = texto("Banco", "CHAVE", QStringLiteral("1"));
@@ -218,8 +219,10 @@ void TSistema::ConfigurarConexoes()
         ConfigurarConexaoDevart(*ConexaoXml, BancoXml, SenhaBanco);
         break;
     case TipoDriver::InterBase:
-        ServicoDialogos::atual().mensagem({TipoMensagem::Aviso, QStringLiteral("Aviso"),
-                                           avisoDriverDesatualizado(), {BotaoMensagem::Ok},
+        ServicoDialogos::atual().mensagem({TipoMensagem::Aviso,
+                                           QStringLiteral("Aviso"),
+                                           avisoDriverDesatualizado(),
+                                           {BotaoMensagem::Ok},
                                            BotaoMensagem::Ok});
         ConfigurarConexaoInterBase(*ConexaoPrincipal, PapelConexao::Principal, BancoPrincipal,
                                    SenhaBanco);
@@ -232,8 +235,10 @@ void TSistema::ConfigurarConexoes()
                                    SenhaBanco);
         break;
     case TipoDriver::FireBird:
-        ServicoDialogos::atual().mensagem({TipoMensagem::Aviso, QStringLiteral("Aviso"),
-                                           avisoDriverDesatualizado(), {BotaoMensagem::Ok},
+        ServicoDialogos::atual().mensagem({TipoMensagem::Aviso,
+                                           QStringLiteral("Aviso"),
+                                           avisoDriverDesatualizado(),
+                                           {BotaoMensagem::Ok},
                                            BotaoMensagem::Ok});
         ConfigurarConexaoFireBird(*ConexaoPrincipal, PapelConexao::Principal, BancoPrincipal,
                                   SenhaBanco);
@@ -250,8 +255,8 @@ void TSistema::ConfigurarConexoes()
 
 void TSistema::FecharConexoes()
 {
-    for (TCRSQLConnection* conexao : {ConexaoPrincipal, ConexaoConsulta, ConexaoCep,
-                                      ConexaoFabrica, ConexaoCatalogo, ConexaoXml})
+    for (TCRSQLConnection* conexao : {ConexaoPrincipal, ConexaoConsulta, ConexaoCep, ConexaoFabrica,
+                                      ConexaoCatalogo, ConexaoXml})
         if (conexao)
             conexao->Close();
 }
@@ -281,8 +286,9 @@ void TSistema::CarregarNomeEmpresa()
 
 QDateTime TSistema::DataHoraServidor()
 {
-    QSqlQuery consulta = exigirConexao(ConexaoPrincipal).executar(QStringLiteral(
-        "select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG"));
+    QSqlQuery consulta = exigirConexao(ConexaoPrincipal)
+                             .executar(QStringLiteral(
+                                 "select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG"));
     if (consulta.next() && !consulta.value(0).isNull())
         return consulta.value(0).toDateTime();
     return dataHoraZero();
@@ -295,8 +301,10 @@ QDate TSistema::DataServidor()
 
 QString TSistema::VersaoBancoServidor()
 {
-    QSqlQuery consulta = exigirConexao(ConexaoPrincipal).executar(QStringLiteral(
-        "SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') as version from rdb$database"));
+    QSqlQuery consulta =
+        exigirConexao(ConexaoPrincipal)
+            .executar(QStringLiteral(
+                "SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') as version from rdb$database"));
     if (consulta.next())
         return consulta.value(0).toString();
     return {};
@@ -310,8 +318,8 @@ QString TSistema::VersaoArquivo(const QString& nomeArquivo, const QString& atual
         // The loaded Firebird client library answers for the client DLL of the old installs. It
         // reports "LI-V6.3.11.33637 Firebird 3.0": an InterBase-style number whose release and
         // build are Firebird's, followed by the product version.
-        static const QRegularExpression formato(QStringLiteral(
-            "V\\d+\\.\\d+\\.(\\d+)\\.(\\d+)\\s+Firebird\\s+(\\d+)\\.(\\d+)"));
+        static const QRegularExpression formato(
+            QStringLiteral("V\\d+\\.\\d+\\.(\\d+)\\.(\\d+)\\s+Firebird\\s+(\\d+)\\.(\\d+)"));
         const auto achado = formato.match(versaoClienteFirebird());
         if (achado.hasMatch())
             completa = QStringList{achado.captured(3), achado.captured(4), achado.captured(1),
@@ -361,7 +369,8 @@ void TSistema::LigarComponentesModulo(QObject* modulo)
 
 bool TSistema::CatalogoConfigurado() const
 {
-    return !ConexaoCatalogo || !ConexaoCatalogo->Params.contains(QStringLiteral("Database=PATHERROR"));
+    return !ConexaoCatalogo ||
+           !ConexaoCatalogo->Params.contains(QStringLiteral("Database=PATHERROR"));
 }
 
 bool TSistema::XmlConfigurado() const

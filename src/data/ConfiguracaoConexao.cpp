@@ -83,8 +83,8 @@ void ConfigurarConexaoFireBird(TCRSQLConnection& conexao, PapelConexao papel,
 void ConfigurarConexaoInterBase(TCRSQLConnection& conexao, PapelConexao papel,
                                 const QString& caminho, const QString& senha)
 {
-    conexao.DriverName = papel == PapelConexao::Consulta ? QStringLiteral("Interbase")
-                                                         : QStringLiteral("interbase");
+    conexao.DriverName =
+        papel == PapelConexao::Consulta ? QStringLiteral("Interbase") : QStringLiteral("interbase");
     conexao.GetDriverFunc = QStringLiteral("getSQLDriverINTERBASE");
     conexao.LibraryName = QStringLiteral("dbexpint.dll");
     switch (papel) {

@@ -7,13 +7,27 @@ namespace zelt {
 class TCRSQLConnection;
 
 // Driver kinds of [Banco] Banco in Parametros.ini.
-enum class TipoDriver { Devart, InterBase, FireBird, Nenhum };
+enum class TipoDriver
+{
+    Devart,
+    InterBase,
+    FireBird,
+    Nenhum
+};
 
 TipoDriver tipoDriver(const QString& tipoBanco);
 
 // The connections a driver kind configures, in the order it configures them. Names are those of
 // the session's fields without the "Conexao" prefix.
-enum class PapelConexao { Principal, Consulta, Cep, Fabrica, Catalogo, Xml };
+enum class PapelConexao
+{
+    Principal,
+    Consulta,
+    Cep,
+    Fabrica,
+    Catalogo,
+    Xml
+};
 
 // Current driver: clears the parameter list and writes the fifteen lines of this kind.
 void ConfigurarConexaoDevart(TCRSQLConnection& conexao, const QString& caminho,

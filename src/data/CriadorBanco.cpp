@@ -56,11 +56,11 @@ void criarBancoDeScripts(const QString& caminho, const QStringList& scripts,
 
     QProcess isqlProcesso;
     // The password travels on stdin, never on the command line.
-    isqlProcesso.start(isql, {QStringLiteral("-q"), QStringLiteral("-bail"),
-                              QStringLiteral("-ch"), QStringLiteral("UTF8")});
+    isqlProcesso.start(isql, {QStringLiteral("-q"), QStringLiteral("-bail"), QStringLiteral("-ch"),
+                              QStringLiteral("UTF8")});
     if (!isqlProcesso.waitForStarted(30000))
-        throw EDatabaseError(
-            QStringLiteral("Não foi possível executar %1: %2").arg(isql, isqlProcesso.errorString()));
+        throw EDatabaseError(QStringLiteral("Não foi possível executar %1: %2")
+                                 .arg(isql, isqlProcesso.errorString()));
     isqlProcesso.write(entrada);
     isqlProcesso.closeWriteChannel();
     if (!isqlProcesso.waitForFinished(300000)) {

@@ -10,7 +10,7 @@ namespace zelt {
 struct OpcoesCriacaoBanco
 {
     QString usuario = QStringLiteral("SYSDBA");
-    QString senha;                                   // empty: embedded engine, no check
+    QString senha; // empty: embedded engine, no check
     QString conjuntoCaracteres = QStringLiteral("WIN1252");
     int tamanhoPagina = 8192;
 };

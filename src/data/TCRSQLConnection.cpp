@@ -24,9 +24,7 @@ QString textoErro(const QSqlError& erro)
 }
 } // namespace
 
-TCRSQLConnection::TCRSQLConnection(QObject* dono) : QObject(dono), m_nomeQt(proximoNomeQt())
-{
-}
+TCRSQLConnection::TCRSQLConnection(QObject* dono) : QObject(dono), m_nomeQt(proximoNomeQt()) {}
 
 TCRSQLConnection::~TCRSQLConnection()
 {

@@ -10,13 +10,11 @@ void relatarErro(const std::exception& erro)
     QString titulo = QGuiApplication::applicationDisplayName();
     if (titulo.isEmpty())
         titulo = QStringLiteral("Zelt - Norvik Sistemas");
-    ServicoDialogos::atual().mensagem({TipoMensagem::Erro, titulo, mensagemDeErro(erro),
-                                       {BotaoMensagem::Ok}, BotaoMensagem::Ok});
+    ServicoDialogos::atual().mensagem(
+        {TipoMensagem::Erro, titulo, mensagemDeErro(erro), {BotaoMensagem::Ok}, BotaoMensagem::Ok});
 }
 
-AplicacaoZelt::AplicacaoZelt(int& argc, char** argv) : QApplication(argc, argv)
-{
-}
+AplicacaoZelt::AplicacaoZelt(int& argc, char** argv) : QApplication(argc, argv) {}
 
 bool AplicacaoZelt::notify(QObject* destino, QEvent* evento)
 {

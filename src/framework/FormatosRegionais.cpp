@@ -37,7 +37,8 @@ QDateTime dataHoraZero()
 
 QDate lerData(const QString& texto)
 {
-    static const QRegularExpression formato(QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2,4})\\s*$"));
+    static const QRegularExpression formato(
+        QStringLiteral("^\\s*(\\d{1,2})/(\\d{1,2})/(\\d{2,4})\\s*$"));
     const auto achado = formato.match(texto);
     if (achado.hasMatch()) {
         int ano = achado.captured(3).toInt();

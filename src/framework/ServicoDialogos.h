@@ -7,8 +7,21 @@
 
 namespace zelt {
 
-enum class TipoMensagem { Informacao, Confirmacao, Aviso, Erro };
-enum class BotaoMensagem { Nenhum, Ok, Sim, Nao, Cancelar };
+enum class TipoMensagem
+{
+    Informacao,
+    Confirmacao,
+    Aviso,
+    Erro
+};
+enum class BotaoMensagem
+{
+    Nenhum,
+    Ok,
+    Sim,
+    Nao,
+    Cancelar
+};
 
 struct PedidoMensagem
 {

@@ -9,7 +9,6 @@
 #include <string>
 #include <thread>
 
-
 #ifndef ZELT_CGCCPF_PATH
 #error "ZELT_CGCCPF_PATH must name the tax-id shared library"
 #endif

@@ -15,7 +15,10 @@ class ArquivoIniTeste : public ::testing::Test
 {
 protected:
     QTemporaryDir m_pasta;
-    QString caminho() const { return QDir(m_pasta.path()).filePath(QStringLiteral("Parametros.ini")); }
+    QString caminho() const
+    {
+        return QDir(m_pasta.path()).filePath(QStringLiteral("Parametros.ini"));
+    }
     void escrever(const QByteArray& conteudo) const
     {
         QFile arquivo(caminho());
@@ -34,8 +37,9 @@ protected:
 TEST_F(ArquivoIniTeste, MissingFileBehavesAsEmpty)
 {
     const ArquivoIni ini(caminho());
-    EXPECT_EQ(ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO")),
-              QStringLiteral("ERRO"));
+    EXPECT_EQ(
+        ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO")),
+        QStringLiteral("ERRO"));
     EXPECT_EQ(ini.lerInteiro(QStringLiteral("X"), QStringLiteral("Y"), 7), 7);
     EXPECT_TRUE(ini.lerSecao(QStringLiteral("TiposNSai")).isEmpty());
 }
@@ -44,8 +48,9 @@ TEST_F(ArquivoIniTeste, SectionsAndKeysIgnoreLetterCase)
 {
     escrever("[banco]\nbanco=DevartFireBird\n[PATHS]\nDb=servidor:/dados/EMPRESA.FDB\n");
     const ArquivoIni ini(caminho());
-    EXPECT_EQ(ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO")),
-              QStringLiteral("DevartFireBird"));
+    EXPECT_EQ(
+        ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO")),
+        QStringLiteral("DevartFireBird"));
     EXPECT_EQ(ini.lerTexto(QStringLiteral("Paths"), QStringLiteral("DB"), QString()),
               QStringLiteral("servidor:/dados/EMPRESA.FDB"));
 }
@@ -59,8 +64,9 @@ TEST_F(ArquivoIniTeste, ValuesAreTrimmedAndQuotesRemoved)
     EXPECT_EQ(ini.lerTexto(QStringLiteral("CabecPad"), QStringLiteral("Nome"), {}),
               QStringLiteral("ACME LTDA"));
     // A key present with nothing after "=" is empty, not the default.
-    EXPECT_EQ(ini.lerTexto(QStringLiteral("CabecPad"), QStringLiteral("Vazio"), QStringLiteral("d")),
-              QString());
+    EXPECT_EQ(
+        ini.lerTexto(QStringLiteral("CabecPad"), QStringLiteral("Vazio"), QStringLiteral("d")),
+        QString());
 }
 
 TEST_F(ArquivoIniTeste, NumbersFallBackToTheDefaultWhenInvalid)
@@ -78,14 +84,17 @@ TEST_F(ArquivoIniTeste, WholeSectionKeepsFileOrder)
 {
     escrever("[TiposNSai]\nZ=1\nA=2\nM=tres\n[Outra]\nX=1\n");
     const ArquivoIni ini(caminho());
-    EXPECT_EQ(ini.lerSecao(QStringLiteral("tiposnsai")),
-              (QStringList{QStringLiteral("Z=1"), QStringLiteral("A=2"), QStringLiteral("M=tres")}));
+    EXPECT_EQ(
+        ini.lerSecao(QStringLiteral("tiposnsai")),
+        (QStringList{QStringLiteral("Z=1"), QStringLiteral("A=2"), QStringLiteral("M=tres")}));
 }
 
 TEST_F(ArquivoIniTeste, FilesThatAreNotIniGiveAClearError)
 {
     const QByteArray casos[] = {
-        QByteArray("\x7f" "ELF\x02\x01\x01\x00\x00\x00", 10),
+        QByteArray("\x7f"
+                   "ELF\x02\x01\x01\x00\x00\x00",
+                   10),
         QByteArray("isto nao e um arquivo de configuracao\n"),
         QByteArray("[Banco\nBanco=DevartFireBird\n"),
     };
@@ -122,8 +131,10 @@ TEST_F(ArquivoIniTeste, WritingKeepsCommentsOtherSectionsAndOrder)
     EXPECT_TRUE(texto.contains(QStringLiteral("; configuração da filial")));
     EXPECT_TRUE(texto.contains(QStringLiteral("; caminhos")));
     EXPECT_LT(texto.indexOf(QStringLiteral("[Banco]")), texto.indexOf(QStringLiteral("[Paths]")));
-    EXPECT_LT(texto.indexOf(QStringLiteral("[Paths]")), texto.indexOf(QStringLiteral("[Impressora]")));
-    EXPECT_LT(texto.indexOf(QStringLiteral("Banco=DevartFireBird")), texto.indexOf(QStringLiteral("CHAVE=2")));
+    EXPECT_LT(texto.indexOf(QStringLiteral("[Paths]")),
+              texto.indexOf(QStringLiteral("[Impressora]")));
+    EXPECT_LT(texto.indexOf(QStringLiteral("Banco=DevartFireBird")),
+              texto.indexOf(QStringLiteral("CHAVE=2")));
     const ArquivoIni relido(caminho());
     EXPECT_EQ(relido.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), {}),
               QStringLiteral("DevartFireBird"));

@@ -42,16 +42,21 @@ TEST_F(ConexoesTeste, DevartKindGivesEveryConnectionFifteenLines)
     TSistema& sistema = sistemaCom("[banco]\nbanco=devartfirebird\n[Paths]\nDB=srv:/d/E.FDB\n"
                                    "DBCons=srv:/d/C.FDB\n");
     EXPECT_TRUE(m_dialogos->gravados.isEmpty());
-    const QStringList esperadas{
-        QStringLiteral("DriverName=DevartInterBase"), QStringLiteral("Database=srv:/d/E.FDB"),
-        QStringLiteral("User_Name=SYSDBA"), QStringLiteral("Password=senha-um"),
-        QStringLiteral("SQLDialect=3"), QStringLiteral("BlobSize=-1"),
-        QStringLiteral("LocaleCode=0000"),
-        QStringLiteral("DevartInterBase TransIsolation=ReadCommited"),
-        QStringLiteral("WaitOnLocks=True"), QStringLiteral("OptimizedNumerics=False"),
-        QStringLiteral("CharLength=0"), QStringLiteral("EnableBCD=True"),
-        QStringLiteral("LongStrings=True"), QStringLiteral("UseQuoteChar=False"),
-        QStringLiteral("FetchAll=False")};
+    const QStringList esperadas{QStringLiteral("DriverName=DevartInterBase"),
+                                QStringLiteral("Database=srv:/d/E.FDB"),
+                                QStringLiteral("User_Name=SYSDBA"),
+                                QStringLiteral("Password=senha-um"),
+                                QStringLiteral("SQLDialect=3"),
+                                QStringLiteral("BlobSize=-1"),
+                                QStringLiteral("LocaleCode=0000"),
+                                QStringLiteral("DevartInterBase TransIsolation=ReadCommited"),
+                                QStringLiteral("WaitOnLocks=True"),
+                                QStringLiteral("OptimizedNumerics=False"),
+                                QStringLiteral("CharLength=0"),
+                                QStringLiteral("EnableBCD=True"),
+                                QStringLiteral("LongStrings=True"),
+                                QStringLiteral("UseQuoteChar=False"),
+                                QStringLiteral("FetchAll=False")};
     EXPECT_EQ(sistema.ConexaoPrincipal->Params, esperadas);
     EXPECT_EQ(sistema.ConexaoConsulta->Params[1], QStringLiteral("Database=srv:/d/C.FDB"));
     EXPECT_EQ(sistema.ConexaoXml->Params[1], QStringLiteral("Database=PATHERROR"));
@@ -79,8 +84,8 @@ TEST_F(ConexoesTeste, FirebirdThreeSelectsTheNewerFilesButKeepsTheDriverLine)
                  {"2.5", "dbexpida.dll", "fbclient.dll", "Devart InterBase"}};
     for (const auto& caso : casos) {
         TSistema::descartarAtual();
-        TSistema& sistema = sistemaCom(QByteArray("[Banco]\nBanco=DevartFireBird_x\nVersaoFirebird=") +
-                                       caso.versao + "\n");
+        TSistema& sistema = sistemaCom(
+            QByteArray("[Banco]\nBanco=DevartFireBird_x\nVersaoFirebird=") + caso.versao + "\n");
         EXPECT_EQ(sistema.ConexaoXml->LibraryName, QString::fromLatin1(caso.biblioteca));
         EXPECT_EQ(sistema.ConexaoXml->VendorLib, QString::fromLatin1(caso.cliente));
         EXPECT_EQ(sistema.ConexaoXml->ConnectionName, QString::fromLatin1(caso.nome));
@@ -165,12 +170,13 @@ TEST_F(ConexoesTeste, ServicesAgainstARealEmbeddedDatabase)
 
 TEST_F(ConexoesTeste, DatabaseErrorsPassToTheCaller)
 {
-    TSistema& sistema = sistemaCom("[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=/nao/existe/E.FDB\n");
+    TSistema& sistema =
+        sistemaCom("[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=/nao/existe/E.FDB\n");
     try {
         sistema.CarregarNomeEmpresa();
         FAIL() << "opened a missing database";
     } catch (const EDatabaseError& erro) {
-        EXPECT_TRUE(erro.mensagem().contains(QStringLiteral("/nao/existe/E.FDB"))) 
+        EXPECT_TRUE(erro.mensagem().contains(QStringLiteral("/nao/existe/E.FDB")))
             << erro.mensagem().toStdString();
     }
     EXPECT_THROW(sistema.VersaoBancoServidor(), EDatabaseError);
@@ -184,10 +190,11 @@ TEST_F(ConexoesTeste, LoopbackServerWithTheSessionPassword)
     BancoTeste bancos;
     const QString caminho = bancos.criarPrincipal(QStringLiteral("SERVIDOR.FDB"), true);
     liberarParaServidor(caminho);
-    m_instalacao.escreverSegredos("[Banco]\nSENHA1=" + servidor.senha.toUtf8() + "\nSENHA2=errada\n");
+    m_instalacao.escreverSegredos("[Banco]\nSENHA1=" + servidor.senha.toUtf8() +
+                                  "\nSENHA2=errada\n");
     const auto ini = [&](const QByteArray& chave) {
-        return "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=" + chave + "\n[Paths]\nDB=" +
-               servidor.host.toUtf8() + ":" + caminho.toUtf8() + "\n";
+        return "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\nCHAVE=" + chave +
+               "\n[Paths]\nDB=" + servidor.host.toUtf8() + ":" + caminho.toUtf8() + "\n";
     };
     {
         TSistema& sistema = sistemaCom(ini("1"));

@@ -81,9 +81,14 @@ TEST_F(SistemaTeste, PasswordTableByChave)
         const char* linha;
         const char* senha;
     } casos[] = {
-        {"", "senha-um"},          {"CHAVE=1\n", "senha-um"}, {"CHAVE=2\n", "senha-dois"},
-        {"CHAVE=8\n", "senha-oito"}, {"CHAVE=9\n", ""},       {"CHAVE=\n", ""},
-        {"CHAVE=0\n", ""},         {"CHAVE= 3\n", "senha-tres"},
+        {"", "senha-um"},
+        {"CHAVE=1\n", "senha-um"},
+        {"CHAVE=2\n", "senha-dois"},
+        {"CHAVE=8\n", "senha-oito"},
+        {"CHAVE=9\n", ""},
+        {"CHAVE=\n", ""},
+        {"CHAVE=0\n", ""},
+        {"CHAVE= 3\n", "senha-tres"},
     };
     for (const auto& caso : casos) {
         TSistema::descartarAtual();
@@ -139,29 +144,35 @@ TEST_F(SistemaTeste, ErpKeysAreStoredWithTheirKinds)
                "[TiposNSai]\n5=Venda\n6=Remessa\n[BloqueioCliente]\nDias=10\n");
     const TSistema& sistema = SistemaAtual();
     EXPECT_EQ(sistema.valorErp(QStringLiteral("OBS"), QStringLiteral("Linhas")), QVariant(12));
-    EXPECT_EQ(sistema.valorErp(QStringLiteral("OBS"), QStringLiteral("CaracteresLinha")), QVariant(0));
+    EXPECT_EQ(sistema.valorErp(QStringLiteral("OBS"), QStringLiteral("CaracteresLinha")),
+              QVariant(0));
     EXPECT_EQ(sistema.valorErp(QStringLiteral("Intervalo Dias Dup"), QStringLiteral("Dias")),
               QVariant(30));
     EXPECT_EQ(sistema.valorErp(QStringLiteral("Intervalo Dias Dup"), QStringLiteral("DiasDeAte")),
               QVariant(QStringLiteral("INTERRO")));
-    EXPECT_EQ(sistema.valorErp(QStringLiteral("AvisoDeb"), QStringLiteral("QuitarDups")), QVariant(false));
-    EXPECT_EQ(sistema.valorErp(QStringLiteral("AvisoDeb"), QStringLiteral("DiasLimite")), QVariant(0));
+    EXPECT_EQ(sistema.valorErp(QStringLiteral("AvisoDeb"), QStringLiteral("QuitarDups")),
+              QVariant(false));
+    EXPECT_EQ(sistema.valorErp(QStringLiteral("AvisoDeb"), QStringLiteral("DiasLimite")),
+              QVariant(0));
     EXPECT_EQ(sistema.valorErp(QStringLiteral("NotaEntrada"), QStringLiteral("Diferenca")),
               QVariant(0.5));
     EXPECT_EQ(sistema.valorErp(QStringLiteral("MPCorOuCor"), QStringLiteral("RelBarras")),
               QVariant(300 % 256));
     EXPECT_EQ(sistema.valorErp(QStringLiteral("PEDVENDA"), QStringLiteral("NUM_AUTOMATICO")),
               QVariant(false)); // only an upper-case S counts
-    EXPECT_EQ(sistema.valorErp(QStringLiteral("GERAL"), QStringLiteral("EXIBE_FOTO")), QVariant(true));
+    EXPECT_EQ(sistema.valorErp(QStringLiteral("GERAL"), QStringLiteral("EXIBE_FOTO")),
+              QVariant(true));
     EXPECT_EQ(sistema.valorErp(QStringLiteral("DirRelato"), QStringLiteral("Pasta")),
               QVariant(QStringLiteral("C:\\Temp")));
     EXPECT_EQ(sistema.valorErp(QStringLiteral("CabecPad"), QStringLiteral("TituloRel")),
               QVariant(QStringLiteral(" ")));
-    EXPECT_EQ(sistema.valorErp(QStringLiteral("PROD_ESTOQUE"), QStringLiteral("FILIAL")), QVariant(100));
+    EXPECT_EQ(sistema.valorErp(QStringLiteral("PROD_ESTOQUE"), QStringLiteral("FILIAL")),
+              QVariant(100));
     EXPECT_FALSE(sistema.valorErp(QStringLiteral("Nada"), QStringLiteral("Nada")).isValid());
     EXPECT_EQ(sistema.secaoErp(QStringLiteral("TiposNSai")),
               (QStringList{QStringLiteral("5=Venda"), QStringLiteral("6=Remessa")}));
-    EXPECT_EQ(sistema.secaoErp(QStringLiteral("BloqueioCliente")), QStringList{QStringLiteral("Dias=10")});
+    EXPECT_EQ(sistema.secaoErp(QStringLiteral("BloqueioCliente")),
+              QStringList{QStringLiteral("Dias=10")});
     EXPECT_TRUE(sistema.secaoErp(QStringLiteral("SituacaoItemPedidoVenda")).isEmpty());
 }
 
@@ -207,9 +218,11 @@ TEST_F(SistemaTeste, LerIniReadsTheFileAgainWithErroAsDefault)
 {
     parametros("[Banco]\nBanco=DevartFireBird\n");
     TSistema& sistema = SistemaAtual();
-    EXPECT_EQ(sistema.LerIni(QStringLiteral("BACKUP"), QStringLiteral("DIR")), QStringLiteral("ERRO"));
+    EXPECT_EQ(sistema.LerIni(QStringLiteral("BACKUP"), QStringLiteral("DIR")),
+              QStringLiteral("ERRO"));
     parametros("[Banco]\nBanco=DevartFireBird\n[backup]\ndir=/copias\n");
-    EXPECT_EQ(sistema.LerIni(QStringLiteral("BACKUP"), QStringLiteral("DIR")), QStringLiteral("/copias"));
+    EXPECT_EQ(sistema.LerIni(QStringLiteral("BACKUP"), QStringLiteral("DIR")),
+              QStringLiteral("/copias"));
 }
 
 TEST_F(SistemaTeste, EmpresaEspecialComparesWithTheTwoConfiguredNames)
@@ -229,7 +242,8 @@ TEST_F(SistemaTeste, VersaoArquivo)
     parametros("[Banco]\nBanco=DevartFireBird\n");
     const TSistema& sistema = SistemaAtual();
     EXPECT_EQ(sistema.VersaoArquivo(QStringLiteral("zelt_backup")), QStringLiteral(ZELT_VERSAO));
-    EXPECT_TRUE(sistema.VersaoArquivo(QStringLiteral("fbclient.dll")).startsWith(QStringLiteral("3.0.")))
+    EXPECT_TRUE(
+        sistema.VersaoArquivo(QStringLiteral("fbclient.dll")).startsWith(QStringLiteral("3.0.")))
         << sistema.VersaoArquivo(QStringLiteral("fbclient.dll")).toStdString();
     // Same engine line as the server the tests run against.
     EXPECT_EQ(sistema.VersaoArquivo(QStringLiteral("fbclient_V3.dll")).count(u'.'), 3);

@@ -18,11 +18,16 @@ TEST(TipoDriver, KindsOfTheBancoKey)
         const char* valor;
         TipoDriver tipo;
     } casos[] = {
-        {"DevartFireBird", TipoDriver::Devart}, {"devartfirebird", TipoDriver::Devart},
-        {"DEVARTFIREBIRD 3", TipoDriver::Devart}, {"DevartFire", TipoDriver::Nenhum},
-        {"InterBase", TipoDriver::InterBase},    {"interbase", TipoDriver::Nenhum},
-        {"FireBird", TipoDriver::FireBird},      {"Firebird", TipoDriver::Nenhum},
-        {"ERRO", TipoDriver::Nenhum},            {"", TipoDriver::Nenhum},
+        {"DevartFireBird", TipoDriver::Devart},
+        {"devartfirebird", TipoDriver::Devart},
+        {"DEVARTFIREBIRD 3", TipoDriver::Devart},
+        {"DevartFire", TipoDriver::Nenhum},
+        {"InterBase", TipoDriver::InterBase},
+        {"interbase", TipoDriver::Nenhum},
+        {"FireBird", TipoDriver::FireBird},
+        {"Firebird", TipoDriver::Nenhum},
+        {"ERRO", TipoDriver::Nenhum},
+        {"", TipoDriver::Nenhum},
     };
     for (const auto& caso : casos)
         EXPECT_EQ(tipoDriver(QString::fromUtf8(caso.valor)), caso.tipo) << caso.valor;
@@ -41,9 +46,9 @@ TEST(TCRSQLConnection, OpensAnEmbeddedDatabaseAndBindsNamedParameters)
                       {QStringLiteral("NOME"), QStringLiteral("QTDE_DIAS_REG_LOG")},
                       {QStringLiteral("VALOR"), QStringLiteral("90 dias; 'aspas'")}});
     EXPECT_TRUE(conexao.Connected());
-    QSqlQuery consulta = conexao.executar(
-        QStringLiteral("select VALOR_PA from PARAM where GRUPO_PA = :GRUPO"),
-        {{QStringLiteral("GRUPO"), QStringLiteral("BACKUP")}});
+    QSqlQuery consulta =
+        conexao.executar(QStringLiteral("select VALOR_PA from PARAM where GRUPO_PA = :GRUPO"),
+                         {{QStringLiteral("GRUPO"), QStringLiteral("BACKUP")}});
     ASSERT_TRUE(consulta.next());
     EXPECT_EQ(consulta.value(0).toString(), QStringLiteral("90 dias; 'aspas'"));
     conexao.SetConnected(false);
@@ -72,7 +77,8 @@ TEST(TCRSQLConnection, ErrorsCarryTheServersText)
         conexao.executar(QStringLiteral("select NADA from CONFIG"));
         FAIL();
     } catch (const EDatabaseError& erro) {
-        EXPECT_TRUE(erro.mensagem().contains(QStringLiteral("NADA"))) << erro.mensagem().toStdString();
+        EXPECT_TRUE(erro.mensagem().contains(QStringLiteral("NADA")))
+            << erro.mensagem().toStdString();
     }
 }
 
@@ -90,8 +96,8 @@ TEST(CriadorBanco, RefusesToOverwriteAndReportsScriptErrors)
         criarBancoDeScripts(bancos.pasta() + QStringLiteral("/NOVO.FDB"), {ruim});
         FAIL();
     } catch (const EDatabaseError& erro) {
-        EXPECT_TRUE(erro.mensagem().contains(QStringLiteral("INTEIRO_QUE_NAO_EXISTE"),
-                                             Qt::CaseInsensitive))
+        EXPECT_TRUE(
+            erro.mensagem().contains(QStringLiteral("INTEIRO_QUE_NAO_EXISTE"), Qt::CaseInsensitive))
             << erro.mensagem().toStdString();
     }
 }

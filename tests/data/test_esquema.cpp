@@ -16,7 +16,10 @@ class EsquemaPrincipal : public ::testing::Test
 protected:
     BancoTeste m_bancos;
     TCRSQLConnection m_conexao;
-    void SetUp() override { ConfigurarConexaoDevart(m_conexao, m_bancos.criarPrincipal(), {}, true); }
+    void SetUp() override
+    {
+        ConfigurarConexaoDevart(m_conexao, m_bancos.criarPrincipal(), {}, true);
+    }
 
     void gravarLog(const QString& chave, const QDateTime& data)
     {
@@ -27,7 +30,8 @@ protected:
     QStringList chavesRestantes()
     {
         QStringList chaves;
-        QSqlQuery consulta = m_conexao.executar(QStringLiteral("select CHAVE_LG from LOG order by ID_LG"));
+        QSqlQuery consulta =
+            m_conexao.executar(QStringLiteral("select CHAVE_LG from LOG order by ID_LG"));
         while (consulta.next())
             chaves << consulta.value(0).toString();
         return chaves;
@@ -40,7 +44,8 @@ TEST_F(EsquemaPrincipal, GravaLogStoresAllSevenValues)
 {
     const QDateTime quando(QDate(2026, 1, 2), QTime(3, 4, 5));
     m_conexao.executar(
-        QStringLiteral("execute procedure GRAVALOG (:CHAVE, :ARQ, :CAMPO, :USUARIO, :DATA, :VRANT, :VRATU)"),
+        QStringLiteral(
+            "execute procedure GRAVALOG (:CHAVE, :ARQ, :CAMPO, :USUARIO, :DATA, :VRANT, :VRATU)"),
         {{QStringLiteral("CHAVE"), QStringLiteral("10|20")},
          {QStringLiteral("ARQ"), QStringLiteral("PARAM")},
          {QStringLiteral("CAMPO"), QStringLiteral("VALOR_PA")},
@@ -48,8 +53,9 @@ TEST_F(EsquemaPrincipal, GravaLogStoresAllSevenValues)
          {QStringLiteral("DATA"), quando},
          {QStringLiteral("VRANT"), QStringLiteral("180")},
          {QStringLiteral("VRATU"), QStringLiteral("90")}});
-    QSqlQuery consulta = m_conexao.executar(QStringLiteral(
-        "select CHAVE_LG, ARQUIVO_LG, CAMPO_LG, USUARIO_LG, DATA_LG, VRANT_LG, VRATU_LG, ID_LG from LOG"));
+    QSqlQuery consulta =
+        m_conexao.executar(QStringLiteral("select CHAVE_LG, ARQUIVO_LG, CAMPO_LG, USUARIO_LG, "
+                                          "DATA_LG, VRANT_LG, VRATU_LG, ID_LG from LOG"));
     ASSERT_TRUE(consulta.next());
     EXPECT_EQ(consulta.value(0).toString(), QStringLiteral("10|20"));
     EXPECT_EQ(consulta.value(1).toString(), QStringLiteral("PARAM"));
@@ -75,7 +81,8 @@ TEST_F(EsquemaPrincipal, PurgeDeletesOnlyTheOldestRowsUpToCountAndDate)
     // Count 2 takes the two rows that share the oldest timestamp, in key order.
     m_conexao.executar(QStringLiteral("execute procedure EXCLUIR_REG_TAB_LOG(:Q, :L)"),
                        {{QStringLiteral("Q"), 2}, {QStringLiteral("L"), limite}});
-    EXPECT_EQ(chavesRestantes(), (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("d")}));
+    EXPECT_EQ(chavesRestantes(),
+              (QStringList{QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("d")}));
     // A count beyond the old rows stops at the date limit.
     m_conexao.executar(QStringLiteral("execute procedure EXCLUIR_REG_TAB_LOG(:Q, :L)"),
                        {{QStringLiteral("Q"), 100}, {QStringLiteral("L"), limite}});
@@ -102,11 +109,12 @@ TEST_F(EsquemaPrincipal, PurgeOfRowsNewerThanTheLimitDeletesNothingEvenBehindOld
 TEST_F(EsquemaPrincipal, KeysSentAsZeroAreNumberedByTheDatabase)
 {
     for (int i = 0; i < 2; ++i) {
-        m_conexao.executar(QStringLiteral("INSERT INTO LOG_BACKUP (ID_LB, TIPO_LB, DATA_LB, USUARIO_LB)\n"
-                                          "VALUES (0, :TIPO, :DATA, :USUARIO);"),
-                           {{QStringLiteral("TIPO"), QStringLiteral("P")},
-                            {QStringLiteral("DATA"), QDateTime::currentDateTime()},
-                            {QStringLiteral("USUARIO"), QStringLiteral("ADMIN")}});
+        m_conexao.executar(
+            QStringLiteral("INSERT INTO LOG_BACKUP (ID_LB, TIPO_LB, DATA_LB, USUARIO_LB)\n"
+                           "VALUES (0, :TIPO, :DATA, :USUARIO);"),
+            {{QStringLiteral("TIPO"), QStringLiteral("P")},
+             {QStringLiteral("DATA"), QDateTime::currentDateTime()},
+             {QStringLiteral("USUARIO"), QStringLiteral("ADMIN")}});
         m_conexao.executar(
             QStringLiteral("INSERT INTO VALIDACAO_BACKUP (ID_VB, DATA_BACKUP_VB, USUARIO_VB, "
                            "DATA_VALIDACAO_VB, NOME_ARQ_BACKUP_VB) VALUES (0, :DATABK, :USUARIO, "
@@ -116,11 +124,12 @@ TEST_F(EsquemaPrincipal, KeysSentAsZeroAreNumberedByTheDatabase)
              {QStringLiteral("DATAVALID"), QStringLiteral("03/06/2024 08:00:00")},
              {QStringLiteral("NOMEARQ"), QStringLiteral("/mnt/pendrive/ACME_050324_1407.fbk")}});
     }
-    QSqlQuery ids = m_conexao.executar(QStringLiteral("select count(distinct ID_LB) from LOG_BACKUP"));
+    QSqlQuery ids =
+        m_conexao.executar(QStringLiteral("select count(distinct ID_LB) from LOG_BACKUP"));
     ASSERT_TRUE(ids.next());
     EXPECT_EQ(ids.value(0).toInt(), 2);
-    QSqlQuery valida = m_conexao.executar(
-        QStringLiteral("select max(DATA_BACKUP_VB) as DATAULT, count(distinct ID_VB) from VALIDACAO_BACKUP"));
+    QSqlQuery valida = m_conexao.executar(QStringLiteral(
+        "select max(DATA_BACKUP_VB) as DATAULT, count(distinct ID_VB) from VALIDACAO_BACKUP"));
     ASSERT_TRUE(valida.next());
     EXPECT_EQ(valida.value(0).toDateTime(), QDateTime(QDate(2024, 3, 5), QTime(14, 7)));
     EXPECT_EQ(valida.value(1).toInt(), 2);
@@ -130,9 +139,11 @@ TEST(EsquemaAcesso, TablesTheAccessModuleReads)
 {
     BancoTeste bancos;
     TCRSQLConnection conexao;
-    ConfigurarConexaoDevart(conexao, bancos.criarAcesso(QStringLiteral("ACESSO.FDB"), true), {}, true);
-    for (const char* tabela : {"USUARIOS", "GRUPOS", "OPCOES", "FILIAL_USUARIOS",
-                               "GRUPOS_MENU_USUARIO", "OPCOES_MENU_USUARIO", "MENU", "BD_PRINCIPAL"}) {
+    ConfigurarConexaoDevart(conexao, bancos.criarAcesso(QStringLiteral("ACESSO.FDB"), true), {},
+                            true);
+    for (const char* tabela :
+         {"USUARIOS", "GRUPOS", "OPCOES", "FILIAL_USUARIOS", "GRUPOS_MENU_USUARIO",
+          "OPCOES_MENU_USUARIO", "MENU", "BD_PRINCIPAL"}) {
         QSqlQuery consulta = conexao.executar(
             QStringLiteral("select count(*) from RDB$RELATIONS where RDB$RELATION_NAME = :T"),
             {{QStringLiteral("T"), QString::fromLatin1(tabela)}});

@@ -45,7 +45,8 @@ TEST(InstalacaoDemo, CreatesAWorkingInstallationOnce)
         QStringLiteral("select SENHA_US, GRUPOS_US from USUARIOS where NOME_US = :N"),
         {{QStringLiteral("N"), QStringLiteral("ADMIN")}});
     ASSERT_TRUE(usuario.next());
-    EXPECT_EQ(usuario.value(0).toByteArray(), FormatarSenha(QStringLiteral("ADMIN"), resultado.senha));
+    EXPECT_EQ(usuario.value(0).toByteArray(),
+              FormatarSenha(QStringLiteral("ADMIN"), resultado.senha));
     EXPECT_EQ(usuario.value(1).toString(), QStringLiteral("MASTER"));
     acesso.Close();
 

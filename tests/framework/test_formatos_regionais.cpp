@@ -33,10 +33,14 @@ TEST(FormatosRegionais, NumbersUseDotForThousandsAndCommaForDecimals)
         const char* esperado;
     };
     const Caso casos[] = {
-        {1234567.891, 2, true, "1.234.567,89"}, {1234567.891, 2, false, "1234567,89"},
-        {0.125, 2, true, "0,13"},               {-1000.5, 1, true, "-1.000,5"},
-        {999.999, 2, true, "1.000,00"},         {0, 2, true, "0,00"},
-        {-0.001, 2, true, "0,00"},              {42, 0, true, "42"},
+        {1234567.891, 2, true, "1.234.567,89"},
+        {1234567.891, 2, false, "1234567,89"},
+        {0.125, 2, true, "0,13"},
+        {-1000.5, 1, true, "-1.000,5"},
+        {999.999, 2, true, "1.000,00"},
+        {0, 2, true, "0,00"},
+        {-0.001, 2, true, "0,00"},
+        {42, 0, true, "42"},
     };
     for (const Caso& caso : casos)
         EXPECT_EQ(formatarNumero(caso.valor, caso.casas, caso.milhares),

@@ -45,4 +45,3 @@ TEST(Mensagens, ConfirmacaoIsTrueOnlyForYes)
     Confirmacao(QStringLiteral("Apagar?"), true);
     EXPECT_EQ(dialogos->gravados.last().padrao, BotaoMensagem::Nao);
 }
-

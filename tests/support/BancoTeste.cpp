@@ -8,9 +8,7 @@
 
 namespace zelt::teste {
 
-BancoTeste::BancoTeste() : m_pastaCaminho(m_pasta.path())
-{
-}
+BancoTeste::BancoTeste() : m_pastaCaminho(m_pasta.path()) {}
 
 QString BancoTeste::pastaScripts()
 {
@@ -45,8 +43,8 @@ ServidorFirebirdTeste ServidorFirebirdTeste::doAmbiente()
 
 void liberarParaServidor(const QString& caminhoBanco)
 {
-    const auto todos = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
-                       QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    const auto todos = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup |
+                       QFile::ReadOther | QFile::WriteOther;
     QFile::setPermissions(caminhoBanco, todos);
     QFile::setPermissions(QFileInfo(caminhoBanco).absolutePath(),
                           todos | QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther);

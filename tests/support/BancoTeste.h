@@ -14,7 +14,8 @@ public:
     const QString& pasta() const { return m_pastaCaminho; }
 
     // Creates the main database (with the demo rows when demo is true) and returns its path.
-    QString criarPrincipal(const QString& nome = QStringLiteral("PRINCIPAL.FDB"), bool demo = false);
+    QString criarPrincipal(const QString& nome = QStringLiteral("PRINCIPAL.FDB"),
+                           bool demo = false);
     QString criarAcesso(const QString& nome = QStringLiteral("ACESSO.FDB"), bool demo = false);
 
     static QString pastaScripts();

@@ -12,8 +12,12 @@ BotaoMensagem GravadorDialogos::mensagem(const PedidoMensagem& pedido)
 std::optional<QString> GravadorDialogos::entradaTexto(const QString& titulo, const QString& rotulo,
                                                       const QString&, bool)
 {
-    gravados.append({DialogoGravado::Genero::Entrada, TipoMensagem::Informacao, titulo, rotulo,
-                     {}, BotaoMensagem::Nenhum});
+    gravados.append({DialogoGravado::Genero::Entrada,
+                     TipoMensagem::Informacao,
+                     titulo,
+                     rotulo,
+                     {},
+                     BotaoMensagem::Nenhum});
     if (respostasTexto.isEmpty())
         return std::nullopt;
     return respostasTexto.dequeue();
@@ -21,15 +25,23 @@ std::optional<QString> GravadorDialogos::entradaTexto(const QString& titulo, con
 
 QString GravadorDialogos::escolherArquivo(const PedidoArquivo& pedido)
 {
-    gravados.append({DialogoGravado::Genero::Arquivo, TipoMensagem::Informacao, pedido.titulo,
-                     pedido.pastaInicial, {}, BotaoMensagem::Nenhum});
+    gravados.append({DialogoGravado::Genero::Arquivo,
+                     TipoMensagem::Informacao,
+                     pedido.titulo,
+                     pedido.pastaInicial,
+                     {},
+                     BotaoMensagem::Nenhum});
     return respostasArquivo.isEmpty() ? QString() : respostasArquivo.dequeue();
 }
 
 QString GravadorDialogos::escolherPasta(const QString& titulo, const QString& pastaInicial)
 {
-    gravados.append({DialogoGravado::Genero::Pasta, TipoMensagem::Informacao, titulo, pastaInicial,
-                     {}, BotaoMensagem::Nenhum});
+    gravados.append({DialogoGravado::Genero::Pasta,
+                     TipoMensagem::Informacao,
+                     titulo,
+                     pastaInicial,
+                     {},
+                     BotaoMensagem::Nenhum});
     return respostasPasta.isEmpty() ? QString() : respostasPasta.dequeue();
 }
 

@@ -10,7 +10,13 @@ namespace zelt::teste {
 
 struct DialogoGravado
 {
-    enum class Genero { Mensagem, Entrada, Arquivo, Pasta };
+    enum class Genero
+    {
+        Mensagem,
+        Entrada,
+        Arquivo,
+        Pasta
+    };
     Genero genero = Genero::Mensagem;
     TipoMensagem tipo = TipoMensagem::Informacao;
     QString titulo;
