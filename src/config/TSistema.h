@@ -95,6 +95,15 @@ public:
     void Erro(const QString& texto) const;
     QString ValorPorExtenso(const QString& modo, double valor) const;
 
+    // --- system parameters (table PARAM of the main database) ---
+    // The value, or empty text when there is no row. A database error shows the PARAM error box
+    // and is raised again.
+    QString LerParametro(const QString& grupo, const QString& parametro);
+    // Inserts the row when there is none, otherwise updates its value.
+    void GravarParametro(const QString& grupo, const QString& parametro, const QString& valor);
+    // The value as an integer: 0 when empty, blank or not an integer.
+    int LerParametroInteiro(const QString& grupo, const QString& parametro);
+
     // Replaces the main and catalogue paths and the password from an access server (step 4 of
     // the creation). The access layer installs it; without it a configured [ZELTSERVER] HOST
     // cannot be honoured and creation fails with a clear message.
