@@ -19,9 +19,10 @@ create table GRUPOS (
   constraint UQ_GRUPOS_DESC unique (DESC_GR)
 );
 
+/* Menu item names are compared without regard to letter case (the menu walk does the same). */
 create table OPCOES (
   GRUPO_OP varchar(10) not null,
-  OPCAO_OP varchar(60) not null,
+  OPCAO_OP varchar(60) not null collate WIN_PTBR,
   constraint PK_OPCOES primary key (GRUPO_OP, OPCAO_OP)
 );
 

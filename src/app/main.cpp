@@ -1,12 +1,8 @@
-#include "app/VerificacaoInstalacao.h"
+#include "app/Inicializacao.h"
 #include "framework/AplicacaoZelt.h"
-#include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
-#include "framework/Mensagens.h"
 
-#include <QGuiApplication>
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -20,18 +16,7 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
-
     zelt::aplicarFormatosRegionais();
     zelt::AplicacaoZelt aplicacao(argc, argv);
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("Zelt - Norvik Sistemas"));
-
-    try {
-        const zelt::EstadoInstalacao estado = zelt::verificarInstalacao();
-        zelt::Informacao(QStringLiteral("Zelt Backup - Norvik Sistemas\n\n") +
-                         zelt::descreverInstalacao(estado));
-    } catch (const std::exception& erro) {
-        zelt::relatarErro(erro);
-        return 1;
-    }
-    return 0;
+    return zelt::executarPrograma();
 }

@@ -41,7 +41,7 @@ TRegCamposLog& slotDoCampo(TListaCamposLog& lista, const QString& campo)
     for (TRegCamposLog& slot : lista)
         if (slot.campo.isEmpty())
             return slot;
-    lista.append({});
+    lista.append(TRegCamposLog{});
     return lista.last();
 }
 
@@ -61,7 +61,7 @@ void AdicionarCampoLog(TListaCamposLog& lista, const QString& campo, const QStri
 
 QString texto(TNvClientDataSet& dados, const char* campo)
 {
-    return dados.FieldByName(QString::fromLatin1(campo)).AsString();
+    return dados.FieldByName(QString::fromLatin1(campo))->AsString();
 }
 
 } // namespace
@@ -131,8 +131,8 @@ void TDmGlobal::CamposChaveTabela(TNvClientDataSet& dataSet, QStringList& campos
     if (!campos.isEmpty())
         return;
     for (int i = 0; i < dataSet.FieldCount(); ++i)
-        if (dataSet.Fields(i).InIndex())
-            campos << dataSet.Fields(i).FieldName();
+        if (dataSet.Fields(i)->InIndex())
+            campos << dataSet.Fields(i)->FieldName();
 }
 
 void TDmGlobal::GravarLogDataSet(const QString& tabela, TNvClientDataSet& dataSet)
@@ -153,7 +153,7 @@ void TDmGlobal::GravarLogDataSet(const QString& tabela, TNvClientDataSet& dataSe
     while (!d.Eof()) {
         QStringList valoresChave;
         for (const QString& campo : chaves)
-            valoresChave << d.FieldByName(campo).AsString();
+            valoresChave << d.FieldByName(campo)->AsString();
         const QString chaveRegistro = valoresChave.join(u'|');
 
         switch (d.UpdateStatus()) {
@@ -164,14 +164,14 @@ void TDmGlobal::GravarLogDataSet(const QString& tabela, TNvClientDataSet& dataSe
             else if (nome == QStringLiteral("LANCTO"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("EXCLUIDO"),
                           QStringLiteral("Data: ") + texto(d, "DATA_LA") + QStringLiteral(" - Valor: ") +
-                              formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA")).AsFloat(), 2),
+                              formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA"))->AsFloat(), 2),
                           QString());
             else if (nome == QStringLiteral("FICHA_CORTE_ATU_SETOR"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("EXCLUIDO"),
                           texto(d, "ID_FICHA_CORTE_FS") + u'|' + texto(d, "SETOR_FS") + u'|' +
                               texto(d, "FUNCIONARIO_FS") + u'|' +
                               d.FieldByName(QStringLiteral("DATA_SAIDA_FS"))
-                                  .AsDateTime()
+                                  ->AsDateTime()
                                   .toString(QStringLiteral("dd/MM/yyyy hh:mm")),
                           QString());
             else
@@ -185,7 +185,7 @@ void TDmGlobal::GravarLogDataSet(const QString& tabela, TNvClientDataSet& dataSe
             else if (nome == QStringLiteral("LANCTO"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("INSERIDO"),
                           QStringLiteral("Data: ") + texto(d, "DATA_LA") + QStringLiteral(" - Valor: ") +
-                              formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA")).AsFloat(), 2),
+                              formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA"))->AsFloat(), 2),
                           QString());
             else if (nome != QStringLiteral("FICHA_CORTE_ATU_SETOR"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("INSERIDO"),
@@ -195,12 +195,12 @@ void TDmGlobal::GravarLogDataSet(const QString& tabela, TNvClientDataSet& dataSe
             const QString chave = nome == QStringLiteral("LANCTO") ? texto(d, "CODLANCTO_LA")
                                                                    : chaveRegistro;
             for (int i = 0; i < d.FieldCount(); ++i)
-                AdicionarCampoLog(lista, d.Fields(i).FieldName(), d.Fields(i).AsString(), u'U');
+                AdicionarCampoLog(lista, d.Fields(i)->FieldName(), d.Fields(i)->AsString(), u'U');
             d.Next();
             if (!d.Eof() && d.UpdateStatus() == StatusAtualizacao::Modificado)
                 for (int i = 0; i < d.FieldCount(); ++i)
-                    if (d.Fields(i).Atribuido())
-                        AdicionarCampoLog(lista, d.Fields(i).FieldName(), d.Fields(i).AsString(),
+                    if (d.Fields(i)->Atribuido())
+                        AdicionarCampoLog(lista, d.Fields(i)->FieldName(), d.Fields(i)->AsString(),
                                           u'M');
             for (TRegCamposLog& slot : lista)
                 if (slot.alterado)

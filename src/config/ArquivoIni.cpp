@@ -149,6 +149,17 @@ bool ArquivoIni::existeSecao(const QString& secao) const
     return m_dados->ini.GetSectionSize(s.constData()) >= 0;
 }
 
+QStringList ArquivoIni::secoes() const
+{
+    CSimpleIniA::TNamesDepend nomes;
+    m_dados->ini.GetAllSections(nomes);
+    nomes.sort(CSimpleIniA::Entry::LoadOrder());
+    QStringList lista;
+    for (const auto& nome : nomes)
+        lista << (m_dados->utf8 ? QString::fromUtf8(nome.pItem) : deCp1252(QByteArray(nome.pItem)));
+    return lista;
+}
+
 void ArquivoIni::gravarTexto(const QString& secao, const QString& chave, const QString& valor)
 {
     auto codificar = [this](const QString& texto) {

@@ -28,6 +28,8 @@ public:
     // The section's lines as "key=value", in file order.
     QStringList lerSecao(const QString& secao) const;
     bool existeSecao(const QString& secao) const;
+    // The section names in file order.
+    QStringList secoes() const;
 
     // Sets one value and writes the file at once.
     void gravarTexto(const QString& secao, const QString& chave, const QString& valor);

@@ -75,6 +75,41 @@ void TSistema::descartarAtual()
     instancia().reset();
 }
 
+namespace {
+TSistema::FonteFiliais& fonteFiliais()
+{
+    static TSistema::FonteFiliais fonte;
+    return fonte;
+}
+} // namespace
+
+std::function<void(TSistema&)>& criacaoDataModules()
+{
+    static std::function<void(TSistema&)> criar;
+    return criar;
+}
+
+void TSistema::definirCriacaoDataModules(std::function<void(TSistema&)> criar)
+{
+    criacaoDataModules() = std::move(criar);
+}
+
+void TSistema::CriarDataModules()
+{
+    if (criacaoDataModules())
+        criacaoDataModules()(*this);
+}
+
+void TSistema::definirFonteFiliais(FonteFiliais fonte)
+{
+    fonteFiliais() = std::move(fonte);
+}
+
+QStringList TSistema::FiliaisUsuario()
+{
+    return fonteFiliais() ? fonteFiliais()(Usuario) : QStringList();
+}
+
 void TSistema::definirRamoServidorAcesso(RamoServidorAcesso ramo)
 {
     ramoServidorAcesso() = std::move(ramo);

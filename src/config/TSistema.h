@@ -78,6 +78,9 @@ public:
                                  const QString& senha) const;
     bool UsaFirebird3() const;
     void CarregarNomeEmpresa();
+    // Creates the session's shared data modules anew (the access layer registers how).
+    void CriarDataModules();
+    static void definirCriacaoDataModules(std::function<void(TSistema&)> criar);
 
     // --- services ---
     QDateTime DataHoraServidor();
@@ -107,6 +110,12 @@ public:
     // Replaces the main and catalogue paths and the password from an access server (step 4 of
     // the creation). The access layer installs it; without it a configured [ZELTSERVER] HOST
     // cannot be honoured and creation fails with a clear message.
+    // The branches the signed-in user may work for (a new list; empty when none). The access
+    // layer provides them; without it the list is empty.
+    QStringList FiliaisUsuario();
+    using FonteFiliais = std::function<QStringList(const QString& usuario)>;
+    static void definirFonteFiliais(FonteFiliais fonte);
+
     using RamoServidorAcesso = std::function<void(TSistema&)>;
     static void definirRamoServidorAcesso(RamoServidorAcesso ramo);
 

@@ -59,6 +59,8 @@ void TCRSQLConnection::Open()
 {
     if (Connected())
         return;
+    if (AntesDeConectar)
+        AntesDeConectar(*this);
     if (DriverName.isEmpty() || Params.isEmpty())
         throw EDatabaseError(
             QStringLiteral("A conexão %1 não está configurada: nenhum driver de banco de dados "

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantMap>
+#include <functional>
 
 namespace zelt {
 
@@ -27,6 +28,8 @@ public:
     QString VendorLib;
     bool LoginPrompt = false;
     QStringList Params;
+    // Runs before every connection is made (it may still change the parameters).
+    std::function<void(TCRSQLConnection&)> AntesDeConectar;
 
     // Value of the parameter line "nome=..." (first match, name compared without case).
     QString valorParametro(const QString& nome) const;

@@ -207,6 +207,7 @@ bool FirebirdDriver::commitTransaction()
                                tr("Não há transação em andamento"), QSqlError::TransactionError));
         return false;
     }
+    encerrarCursoresDaTransacao();
     FirebirdStatus status;
     isc_commit_transaction(status.vetor(), &m_transacao);
     if (status.falhou()) {
@@ -227,6 +228,7 @@ bool FirebirdDriver::rollbackTransaction()
                                tr("Não há transação em andamento"), QSqlError::TransactionError));
         return false;
     }
+    encerrarCursoresDaTransacao();
     FirebirdStatus status;
     isc_rollback_transaction(status.vetor(), &m_transacao);
     if (status.falhou()) {
@@ -327,6 +329,14 @@ QString FirebirdDriver::escapeIdentifier(const QString& identificador, Identifie
 QVariant FirebirdDriver::handle() const
 {
     return QVariant::fromValue(m_banco);
+}
+
+void FirebirdDriver::encerrarCursoresDaTransacao()
+{
+    // Ending the transaction closes their cursors inside Firebird; the results must know.
+    const QSet<FirebirdResult*> resultados = m_resultados;
+    for (FirebirdResult* resultado : resultados)
+        resultado->encerrarFluxoNaTransacaoExplicita();
 }
 
 void FirebirdDriver::registrarResultado(FirebirdResult* resultado) const

@@ -12,6 +12,13 @@
 // transaction of its own that is committed before exec() returns: every row of a result is read
 // into memory first, so size() is known and any row can be reached with seek().
 //
+// Streaming: a SELECT run by a forward-only QSqlQuery (setForwardOnly(true) before exec) keeps
+// its cursor open and reads each row when next() asks for it, holding only the current row;
+// size() is -1. Outside an explicit transaction the cursor has a transaction of its own that
+// stays open until the last row has been read, the query is finished (finish()), run again,
+// prepared again or destroyed, or the connection closes; it is then committed. Inside an
+// explicit transaction the cursor uses it, and committing or rolling it back ends the cursor.
+//
 // Values read: SMALLINT/INTEGER int, BIGINT qlonglong, FLOAT/DOUBLE double (FLOAT as the
 // shortest decimal of the float), DATE QDate, TIME QTime, TIMESTAMP QDateTime (local time, no
 // time zone conversion, milliseconds kept), BOOLEAN bool, CHAR/VARCHAR QString (CHAR(n) keeps
@@ -126,6 +133,7 @@ public:
 private:
     friend class FirebirdResult;
 
+    void encerrarCursoresDaTransacao();
     void registrarResultado(FirebirdResult* resultado) const;
     void esquecerResultado(FirebirdResult* resultado) const;
 

@@ -200,6 +200,7 @@ QVariant FirebirdResult::handle() const
 
 void FirebirdResult::liberarInstrucao()
 {
+    encerrarFluxo();
     if (m_instrucao && m_driver && m_driver->m_banco) {
         FirebirdStatus status;
         isc_dsql_free_statement(status.vetor(), &m_instrucao, DSQL_drop);
@@ -220,6 +221,9 @@ bool FirebirdResult::conexaoDisponivel()
 
 void FirebirdResult::limparLinhas()
 {
+    encerrarFluxo();
+    m_fluxo = false;
+    m_linhaFluxo = -1;
     m_valores.clear();
     m_quantidadeLinhas = 0;
     m_linhasAfetadas = -1;
@@ -344,6 +348,9 @@ bool FirebirdResult::exec()
     // same error also reports a real deadlock, where our earlier locks keep the other side
     // waiting and every new try would cost another deadlock timeout.
     const int maximoReinicios = m_driver->m_transacao ? 1 : kMaximoReinicios;
+    // A forward-only SELECT is read as the caller asks for rows: only the current row is held.
+    const bool fluxo = isForwardOnly() && (m_tipoInstrucao == isc_info_sql_stmt_select ||
+                                           m_tipoInstrucao == isc_info_sql_stmt_select_for_upd);
     for (int reinicio = 0;; ++reinicio) {
         FirebirdStatus status;
         FirebirdTransacao avulsa;
@@ -356,7 +363,17 @@ bool FirebirdResult::exec()
             transacao = avulsa.handle();
         }
         m_conflito = false;
-        if (executarUmaVez(transacao)) {
+        if (executarUmaVez(transacao, fluxo)) {
+            if (fluxo) {
+                // The cursor reads from this transaction until it ends (see encerrarFluxo).
+                m_transacaoFluxo = avulsa.soltar();
+                m_fluxo = true;
+                m_cursorAberto = true;
+                m_linhaFluxo = -1;
+                setLastError(QSqlError());
+                setActive(true);
+                return true;
+            }
             if (!avulsa.confirmar(status)) {
                 limparLinhas();
                 setLastError(status.erro(traduzir("Não foi possível confirmar a transação"),
@@ -376,7 +393,7 @@ bool FirebirdResult::exec()
     }
 }
 
-bool FirebirdResult::executarUmaVez(isc_tr_handle* transacao)
+bool FirebirdResult::executarUmaVez(isc_tr_handle* transacao, bool fluxo)
 {
     if (!vincularParametros(transacao))
         return false;
@@ -392,7 +409,7 @@ bool FirebirdResult::executarUmaVez(isc_tr_handle* transacao)
             falharFirebird(status, textoErro);
             return false;
         }
-        return lerLinhas(transacao);
+        return fluxo || lerLinhas(transacao);
     }
     if (m_saida->quantidade() > 0) {
         // EXECUTE PROCEDURE with outputs, EXECUTE BLOCK, ... RETURNING: exactly one row.
@@ -784,48 +801,185 @@ int FirebirdResult::lerLinhasAfetadas()
     return total;
 }
 
+isc_tr_handle* FirebirdResult::transacaoDoCursor()
+{
+    return m_transacaoFluxo ? &m_transacaoFluxo : &m_driver->m_transacao;
+}
+
+bool FirebirdResult::encerrarFluxo()
+{
+    const bool conectado = m_driver && m_driver->m_banco;
+    if (m_cursorAberto) {
+        m_cursorAberto = false;
+        if (conectado) {
+            FirebirdStatus fechamento;
+            isc_dsql_free_statement(fechamento.vetor(), &m_instrucao, DSQL_close);
+        }
+    }
+    if (!m_transacaoFluxo)
+        return true;
+    if (!conectado) {
+        // The attachment is gone and took the transaction with it.
+        m_transacaoFluxo = 0;
+        return true;
+    }
+    // Committed, as a statement of its own transaction is once its rows are read: a
+    // selectable procedure may have written before the caller stopped reading.
+    FirebirdStatus status;
+    isc_commit_transaction(status.vetor(), &m_transacaoFluxo);
+    if (!status.falhou()) {
+        m_transacaoFluxo = 0;
+        return true;
+    }
+    setLastError(status.erro(traduzir("Não foi possível confirmar a transação"),
+                             QSqlError::TransactionError));
+    FirebirdStatus desfazer;
+    isc_rollback_transaction(desfazer.vetor(), &m_transacaoFluxo);
+    m_transacaoFluxo = 0;
+    return false;
+}
+
+void FirebirdResult::encerrarFluxoNaTransacaoExplicita()
+{
+    if (m_cursorAberto && !m_transacaoFluxo)
+        encerrarFluxo();
+}
+
+void FirebirdResult::detachFromResultSet()
+{
+    // QSqlQuery::finish(): the caller is done with the rows.
+    encerrarFluxo();
+}
+
+bool FirebirdResult::lerProximaLinhaFluxo()
+{
+    if (!m_cursorAberto || !m_driver || !m_driver->m_banco)
+        return false;
+    FirebirdStatus status;
+    const ISC_STATUS retorno =
+        isc_dsql_fetch(status.vetor(), &m_instrucao, SQLDA_VERSION1, m_saida->sqlda());
+    if (retorno == 100) {
+        encerrarFluxo();
+        return false;
+    }
+    if (status.falhou() || retorno != 0) {
+        falharFirebird(status, traduzir("Não foi possível ler o resultado"));
+        encerrarFluxo();
+        return false;
+    }
+    m_valores.clear();
+    m_quantidadeLinhas = 0;
+    if (!lerLinhaAtual(transacaoDoCursor())) {
+        m_valores.clear();
+        encerrarFluxo();
+        return false;
+    }
+    ++m_linhaFluxo;
+    setAt(m_linhaFluxo);
+    return true;
+}
+
 bool FirebirdResult::fetch(int indice)
 {
-    if (!isActive() || !isSelect() || indice < 0 || indice >= m_quantidadeLinhas)
+    if (!isActive() || !isSelect() || indice < 0)
+        return false;
+    if (m_fluxo) {
+        if (indice < m_linhaFluxo || (indice == m_linhaFluxo && at() != m_linhaFluxo))
+            return false;
+        while (m_linhaFluxo < indice)
+            if (!lerProximaLinhaFluxo())
+                return false;
+        return true;
+    }
+    if (indice >= m_quantidadeLinhas)
         return false;
     setAt(indice);
     return true;
 }
 
+bool FirebirdResult::fetchNext()
+{
+    if (m_fluxo)
+        return isActive() && isSelect() && lerProximaLinhaFluxo();
+    return fetch(at() + 1);
+}
+
+bool FirebirdResult::fetchPrevious()
+{
+    if (m_fluxo)
+        return false;
+    return fetch(at() - 1);
+}
+
 bool FirebirdResult::fetchFirst()
 {
+    if (m_fluxo)
+        return m_linhaFluxo < 0 ? fetchNext() : (m_linhaFluxo == 0 && at() == 0);
     return fetch(0);
 }
 
 bool FirebirdResult::fetchLast()
 {
-    return fetch(m_quantidadeLinhas - 1);
+    if (!m_fluxo)
+        return fetch(m_quantidadeLinhas - 1);
+    if (!isActive() || !isSelect())
+        return false;
+    // Reads to the end and keeps the last row read.
+    QList<QVariant> ultima;
+    int indiceUltima = -1;
+    if (at() == m_linhaFluxo && m_linhaFluxo >= 0) {
+        ultima = m_valores;
+        indiceUltima = m_linhaFluxo;
+    }
+    while (lerProximaLinhaFluxo()) {
+        ultima = m_valores;
+        indiceUltima = m_linhaFluxo;
+    }
+    if (lastError().isValid() || indiceUltima < 0)
+        return false;
+    m_valores = ultima;
+    m_linhaFluxo = indiceUltima;
+    setAt(indiceUltima);
+    return true;
+}
+
+const QVariant* FirebirdResult::valorAtual(int campo) const
+{
+    const int colunas = static_cast<int>(m_registro.count());
+    if (campo < 0 || campo >= colunas || at() < 0)
+        return nullptr;
+    if (m_fluxo) {
+        if (at() != m_linhaFluxo || m_valores.size() != colunas)
+            return nullptr;
+        return &m_valores.at(campo);
+    }
+    if (at() >= m_quantidadeLinhas)
+        return nullptr;
+    return &m_valores.at(static_cast<qsizetype>(at()) * colunas + campo);
 }
 
 QVariant FirebirdResult::data(int campo)
 {
-    const int colunas = static_cast<int>(m_registro.count());
-    if (campo < 0 || campo >= colunas || at() < 0 || at() >= m_quantidadeLinhas)
+    const QVariant* valor = valorAtual(campo);
+    if (!valor)
         return QVariant();
-    const QVariant& valor = m_valores.at(static_cast<qsizetype>(at()) * colunas + campo);
     // Exact NUMERIC/DECIMAL text; a double (parsed from that text) unless HighPrecision.
-    if (m_colunaDecimal.at(campo) && !valor.isNull() &&
+    if (m_colunaDecimal.at(campo) && !valor->isNull() &&
         numericalPrecisionPolicy() != QSql::HighPrecision)
-        return QVariant(valor.toString().toDouble());
-    return valor;
+        return QVariant(valor->toString().toDouble());
+    return *valor;
 }
 
 bool FirebirdResult::isNull(int campo)
 {
-    const int colunas = static_cast<int>(m_registro.count());
-    if (campo < 0 || campo >= colunas || at() < 0 || at() >= m_quantidadeLinhas)
-        return true;
-    return m_valores.at(static_cast<qsizetype>(at()) * colunas + campo).isNull();
+    const QVariant* valor = valorAtual(campo);
+    return !valor || valor->isNull();
 }
 
 int FirebirdResult::size()
 {
-    return isActive() && isSelect() ? m_quantidadeLinhas : -1;
+    // Unknown while streaming: the rows have not been read yet.
+    return isActive() && isSelect() && !m_fluxo ? m_quantidadeLinhas : -1;
 }
 
 int FirebirdResult::numRowsAffected()

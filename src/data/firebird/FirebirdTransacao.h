@@ -26,6 +26,13 @@ public:
     bool iniciar(isc_db_handle* banco, FirebirdStatus& status);
     bool confirmar(FirebirdStatus& status);
     isc_tr_handle* handle() { return &m_handle; }
+    // Hands the open transaction over to the caller, who must end it.
+    isc_tr_handle soltar()
+    {
+        const isc_tr_handle handle = m_handle;
+        m_handle = 0;
+        return handle;
+    }
 
 private:
     isc_tr_handle m_handle = 0;

@@ -958,6 +958,210 @@ TEST_F(FirebirdDriverTest, LiteraisFormatadosPeloDriverSaoAceitosPeloFirebird)
     }
 }
 
+// --- Streaming: a forward-only SELECT reads its rows from the open cursor. ---
+
+namespace {
+
+const char kTransacoesDaConexao[] =
+    "select count(*) from mon$transactions where mon$attachment_id = current_connection";
+
+} // namespace
+
+TEST_F(FirebirdDriverTest, FluxoLeLinhasSobDemandaEFechaATransacaoNoFim)
+{
+    // A selectable procedure that fails at its third row: read at once, exec() would fail;
+    // streamed, the first two rows arrive before the error does.
+    executar(QStringLiteral("create procedure falha_na_terceira returns (k integer) as\n"
+                            "begin\n"
+                            "  k = 1; suspend;\n"
+                            "  k = 2; suspend;\n"
+                            "  k = 1 / 0; suspend;\n"
+                            "end"));
+    {
+        QSqlQuery inteira(db());
+        EXPECT_FALSE(inteira.exec(QStringLiteral("select k from falha_na_terceira")));
+    }
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    ASSERT_TRUE(q.exec(QStringLiteral("select k from falha_na_terceira")))
+        << descrever(q.lastError()).toStdString();
+    EXPECT_EQ(q.size(), -1) << "the number of rows is not known before they are read";
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0), QVariant(1));
+    EXPECT_EQ(escalar(QString::fromLatin1(kTransacoesDaConexao)), QVariant(qlonglong(2)))
+        << "the cursor's transaction stays open while rows remain";
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0), QVariant(2));
+    EXPECT_FALSE(q.next());
+    EXPECT_TRUE(q.lastError().isValid());
+    EXPECT_TRUE(
+        q.lastError().databaseText().contains(QStringLiteral("divide"), Qt::CaseInsensitive))
+        << descrever(q.lastError()).toStdString();
+    EXPECT_EQ(escalar(QString::fromLatin1(kTransacoesDaConexao)), QVariant(qlonglong(1)));
+
+    // Read to the end: the transaction ends with the last row.
+    for (int id = 1; id <= 5; ++id)
+        executar(QStringLiteral("insert into pessoa (id, nome, saldo) values (?, ?, ?)"),
+                 {id, QStringLiteral("p%1").arg(id), QStringLiteral("%1.25").arg(id)});
+    ASSERT_TRUE(q.exec(QStringLiteral("select id, nome, saldo from pessoa order by id")));
+    QList<int> ids;
+    while (q.next())
+        ids << q.value(0).toInt();
+    EXPECT_EQ(ids, (QList<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(q.lastError().isValid()) << descrever(q.lastError()).toStdString();
+    EXPECT_FALSE(q.isValid());
+    EXPECT_EQ(escalar(QString::fromLatin1(kTransacoesDaConexao)), QVariant(qlonglong(1)));
+}
+
+TEST_F(FirebirdDriverTest, FluxoAbandonadoConfirmaETerminaATransacao)
+{
+    // Each row read writes a row: what was read before the query was abandoned is committed.
+    // Run unprepared: Qt would take ":k" for a placeholder.
+    QSqlQuery ddl(db());
+    ASSERT_TRUE(ddl.exec(QStringLiteral("create procedure gera (n integer) returns (k integer) as\n"
+                                        "begin\n"
+                                        "  k = 1;\n"
+                                        "  while (k <= n) do begin\n"
+                                        "    insert into pessoa (id, nome) values (:k, 'gerada');\n"
+                                        "    suspend;\n"
+                                        "    k = k + 1;\n"
+                                        "  end\n"
+                                        "end")))
+        << descrever(ddl.lastError()).toStdString();
+    const QString contarGeradas = QStringLiteral("select count(*) from pessoa");
+    const QString contarTransacoes = QString::fromLatin1(kTransacoesDaConexao);
+
+    enum class Abandono
+    {
+        Finish,
+        Destruicao,
+        NovaExecucao,
+        NovaPreparacao,
+        FechamentoConexao
+    };
+    const struct
+    {
+        Abandono modo;
+        const char* nome;
+    } casos[] = {{Abandono::Finish, "finish()"},
+                 {Abandono::Destruicao, "query destroyed"},
+                 {Abandono::NovaExecucao, "run again"},
+                 {Abandono::NovaPreparacao, "prepared again"},
+                 {Abandono::FechamentoConexao, "connection closed"}};
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        executar(QStringLiteral("delete from pessoa"));
+        {
+            auto q = std::make_unique<QSqlQuery>(db());
+            q->setForwardOnly(true);
+            ASSERT_TRUE(q->exec(QStringLiteral("select k from gera(1000)")));
+            ASSERT_TRUE(q->next());
+            ASSERT_TRUE(q->next());
+            EXPECT_EQ(q->value(0), QVariant(2));
+            switch (caso.modo) {
+            case Abandono::Finish:
+                q->finish();
+                EXPECT_FALSE(q->isActive());
+                EXPECT_FALSE(q->next());
+                break;
+            case Abandono::Destruicao:
+                q.reset();
+                break;
+            case Abandono::NovaExecucao:
+                ASSERT_TRUE(q->exec(QStringLiteral("select count(*) from rdb$database")));
+                break;
+            case Abandono::NovaPreparacao:
+                ASSERT_TRUE(q->prepare(QStringLiteral("select 1 from rdb$database")));
+                break;
+            case Abandono::FechamentoConexao:
+                db().close();
+                EXPECT_FALSE(q->next());
+                ASSERT_TRUE(db().open()) << descrever(db().lastError()).toStdString();
+                break;
+            }
+        }
+        Conexao outra(m_caminho);
+        ASSERT_TRUE(outra.aberta());
+        // The rows written while reading, and not one more: committed, not rolled back.
+        EXPECT_EQ(escalarEm(outra.db(), contarGeradas), QVariant(qlonglong(2)));
+        EXPECT_EQ(escalar(contarTransacoes), QVariant(qlonglong(1)));
+    }
+}
+
+TEST_F(FirebirdDriverTest, FluxoLeTodosOsTiposEAvancaSemVoltar)
+{
+    executar(QStringLiteral("insert into tipos (id, n18, ts, bt, bb, v) values (?, ?, ?, ?, ?, ?)"),
+             {1, QStringLiteral("-12345678901234.5678"),
+              QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123)), QStringLiteral("Ação texto"),
+              todosOsBytes(2), QStringLiteral("Ação")});
+    for (int id = 2; id <= 4; ++id)
+        executar(QStringLiteral("insert into tipos (id) values (?)"), {id});
+
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    ASSERT_TRUE(q.exec(QStringLiteral("select id, n18, ts, bt, bb, v from tipos order by id")));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(1), QVariant(QStringLiteral("-12345678901234.5678")));
+    EXPECT_EQ(q.value(2), QVariant(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 9, 123))));
+    EXPECT_EQ(q.value(3), QVariant(QStringLiteral("Ação texto"))) << "text blob read in the cursor";
+    EXPECT_EQ(q.value(4), QVariant(todosOsBytes(2)));
+    EXPECT_EQ(q.value(5), QVariant(QStringLiteral("Ação")));
+    // The precision policy is applied when a value is read.
+    q.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    EXPECT_EQ(q.value(1), QVariant(QStringLiteral("-12345678901234.5678").toDouble()));
+    EXPECT_FALSE(q.previous());
+    ASSERT_TRUE(q.seek(2)) << "forward seeks read the rows in between";
+    EXPECT_EQ(q.value(0), QVariant(3));
+    EXPECT_FALSE(q.seek(1)) << "no going back";
+    EXPECT_TRUE(q.isNull(1));
+    ASSERT_TRUE(q.last());
+    EXPECT_EQ(q.value(0), QVariant(4));
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(escalar(QString::fromLatin1(kTransacoesDaConexao)), QVariant(qlonglong(1)));
+
+    // Not forward-only: every row read at exec(), size known, any row reachable.
+    QSqlQuery inteira(db());
+    ASSERT_TRUE(inteira.exec(QStringLiteral("select id from tipos order by id")));
+    EXPECT_EQ(escalar(QString::fromLatin1(kTransacoesDaConexao)), QVariant(qlonglong(1)))
+        << "nothing held open after exec()";
+    EXPECT_EQ(inteira.size(), 4);
+    ASSERT_TRUE(inteira.seek(3));
+    EXPECT_EQ(inteira.value(0), QVariant(4));
+    ASSERT_TRUE(inteira.seek(0));
+    EXPECT_EQ(inteira.value(0), QVariant(1));
+}
+
+TEST_F(FirebirdDriverTest, FluxoDentroDeTransacaoExplicita)
+{
+    for (int id = 1; id <= 3; ++id)
+        executar(QStringLiteral("insert into pessoa (id, nome) values (?, 'a')"), {id});
+    ASSERT_TRUE(db().transaction());
+    executar(QStringLiteral("insert into pessoa (id, nome) values (4, 'na transação')"));
+    QSqlQuery q(db());
+    q.setForwardOnly(true);
+    ASSERT_TRUE(q.exec(QStringLiteral("select id, nome from pessoa order by id")));
+    QList<int> ids;
+    while (ids.size() < 2 && q.next())
+        ids << q.value(0).toInt();
+    EXPECT_EQ(ids, (QList<int>{1, 2}));
+    EXPECT_EQ(escalar(QString::fromLatin1(kTransacoesDaConexao)), QVariant(qlonglong(1)))
+        << "the cursor runs in the explicit transaction, not in one of its own";
+    // Ending the transaction ends the cursor: no more rows, no crash, and the row stays.
+    ASSERT_TRUE(db().commit()) << descrever(db().lastError()).toStdString();
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from pessoa")), QVariant(qlonglong(4)));
+
+    // Read to its end inside the transaction, which stays open for the caller to end.
+    ASSERT_TRUE(db().transaction());
+    ASSERT_TRUE(q.exec(QStringLiteral("select id from pessoa where id = 4")));
+    ASSERT_TRUE(q.next());
+    EXPECT_FALSE(q.next());
+    executar(QStringLiteral("delete from pessoa where id = 4"));
+    ASSERT_TRUE(db().rollback());
+    EXPECT_EQ(escalar(QStringLiteral("select count(*) from pessoa")), QVariant(qlonglong(4)));
+}
+
 // Through a Firebird server: needs ZELT_TEST_FB_SERVER (e.g. "localhost") and
 // ZELT_TEST_FB_PASSWORD (SYSDBA's password on that server).
 class FirebirdServidorTest : public ::testing::Test

@@ -1,0 +1,47 @@
+#include "access/login/SaidaProcesso.h"
+
+#include "framework/Erros.h"
+
+#include <cstdlib>
+
+namespace zelt {
+
+namespace {
+std::function<void(int)>& encerramento()
+{
+    static std::function<void(int)> encerrar;
+    return encerrar;
+}
+std::function<void()>& descoberta()
+{
+    static std::function<void()> descobrir;
+    return descobrir;
+}
+} // namespace
+
+void encerrarProcesso(int codigo)
+{
+    if (encerramento())
+        encerramento()(codigo);
+    else
+        std::exit(codigo);
+}
+
+void definirEncerramentoProcesso(std::function<void(int)> encerrar)
+{
+    encerramento() = std::move(encerrar);
+}
+
+void executarDescobertaServidor()
+{
+    if (!descoberta())
+        throw ErroZelt(QStringLiteral("A procura do servidor de acesso na rede não está disponível."));
+    descoberta()();
+}
+
+void definirDescobertaServidor(std::function<void()> descobrir)
+{
+    descoberta() = std::move(descobrir);
+}
+
+} // namespace zelt

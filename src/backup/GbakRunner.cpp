@@ -1,0 +1,223 @@
+#include "backup/GbakRunner.h"
+
+#include "framework/Erros.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace zelt {
+
+namespace {
+
+QString textoErrno(int codigo)
+{
+    return QString::fromLocal8Bit(std::strerror(codigo));
+}
+
+// Makes the tool's file the backup file: its bytes reach the disk before the name does, so a
+// power cut leaves either the old file or the complete new one. Empty text when done.
+QString tornarDefinitivo(const QString& parcial, const QString& definitivo)
+{
+    const QByteArray origem = QFile::encodeName(parcial);
+    const int fd = ::open(origem.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return QStringLiteral("o utilitário não gerou o arquivo de backup (%1).")
+            .arg(textoErrno(errno));
+    const bool gravado = ::fsync(fd) == 0;
+    const int erroSync = errno;
+    ::close(fd);
+    if (!gravado)
+        return QStringLiteral("não foi possível gravar o arquivo de backup no disco (%1).")
+            .arg(textoErrno(erroSync));
+    if (std::rename(origem.constData(), QFile::encodeName(definitivo).constData()) != 0)
+        return QStringLiteral("não foi possível dar o nome %1 ao arquivo de backup (%2).")
+            .arg(definitivo, textoErrno(errno));
+    const QByteArray pasta = QFile::encodeName(QFileInfo(definitivo).absolutePath());
+    const int fdPasta = ::open(pasta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fdPasta >= 0) {
+        ::fsync(fdPasta); // the new name itself; a folder that refuses keeps the rename anyway
+        ::close(fdPasta);
+    }
+    return {};
+}
+
+} // namespace
+
+QStringList GbakRunner::argumentos(const OpcoesGbak& opcoes, const QString& arquivoEscrito)
+{
+    // No operation switch: the tool backs up the first name into the second.
+    return {QStringLiteral("-v"), opcoes.banco, arquivoEscrito};
+}
+
+QProcessEnvironment GbakRunner::ambiente(const OpcoesGbak& opcoes, QProcessEnvironment base)
+{
+    base.insert(QStringLiteral("ISC_USER"), opcoes.usuario);
+    if (opcoes.senha.isEmpty())
+        base.remove(QStringLiteral("ISC_PASSWORD")); // never someone else's password
+    else
+        base.insert(QStringLiteral("ISC_PASSWORD"), opcoes.senha);
+    return base;
+}
+
+QString GbakRunner::arquivoParcial(const QString& arquivoBackup, qint64 pid)
+{
+    return arquivoBackup + QStringLiteral(".%1.parcial").arg(pid);
+}
+
+GbakRunner::GbakRunner(QObject* dono) : QObject(dono)
+{
+    m_prazo.setSingleShot(true);
+    connect(&m_prazo, &QTimer::timeout, this, [this] {
+        if (m_processo)
+            m_processo->kill();
+    });
+}
+
+GbakRunner::~GbakRunner()
+{
+    if (!m_processo)
+        return;
+    m_processo->disconnect(this);
+    m_processo->kill();
+    m_processo->waitForFinished(-1);
+    delete m_processo;
+    QFile::remove(m_parcial);
+}
+
+qint64 GbakRunner::pidFerramenta() const
+{
+    return m_processo ? m_processo->processId() : 0;
+}
+
+void GbakRunner::iniciar(const OpcoesGbak& opcoes)
+{
+    if (m_processo)
+        throw ErroZelt(QStringLiteral("Já existe uma cópia de segurança em andamento."));
+    m_opcoes = opcoes;
+    m_resultado = {};
+    m_inicioErro.clear();
+    m_decodificadorSaida = QStringDecoder(QStringDecoder::System);
+    m_cancelando = false;
+    m_parcial = arquivoParcial(opcoes.arquivoBackup, QCoreApplication::applicationPid());
+    QFile::remove(m_parcial);
+
+    m_processo = new QProcess(this);
+    m_processo->setProgram(opcoes.programa);
+    m_processo->setArguments(argumentos(opcoes, m_parcial));
+    m_processo->setProcessEnvironment(ambiente(opcoes, QProcessEnvironment::systemEnvironment()));
+    // The tool sees its input at end-of-file, as it would with nobody at the keyboard.
+    m_processo->setStandardInputFile(QProcess::nullDevice());
+    connect(m_processo, &QProcess::readyReadStandardOutput, this, &GbakRunner::lerSaida);
+    connect(m_processo, &QProcess::readyReadStandardError, this, &GbakRunner::lerErro);
+    connect(m_processo, &QProcess::finished, this, &GbakRunner::aoTerminar);
+    connect(m_processo, &QProcess::errorOccurred, this, &GbakRunner::aoErro);
+    connect(m_processo, &QProcess::started, this, [this] {
+        if (m_cancelando) // cancelled while it was being started
+            m_processo->terminate();
+    });
+    m_processo->start(QIODevice::ReadOnly);
+}
+
+void GbakRunner::cancelar()
+{
+    if (!m_processo || m_cancelando)
+        return;
+    m_cancelando = true;
+    m_processo->terminate();
+    m_prazo.start(kPrazoEncerramentoMs);
+}
+
+void GbakRunner::encerrarAgora()
+{
+    if (!m_processo)
+        return;
+    m_cancelando = true;
+    m_processo->kill();
+    // Reaping a killed process takes no time worth showing; finished arrives from in here.
+    if (!m_processo->waitForFinished(-1) && m_processo) {
+        m_resultado.cancelado = true;
+        QFile::remove(m_parcial);
+        concluir();
+    }
+}
+
+void GbakRunner::lerSaida()
+{
+    if (!m_processo)
+        return;
+    const QByteArray bytes = m_processo->readAllStandardOutput();
+    if (bytes.isEmpty())
+        return;
+    const QString texto = m_decodificadorSaida.decode(bytes);
+    m_resultado.saida += texto;
+    if (!texto.isEmpty())
+        emit saida(texto);
+}
+
+void GbakRunner::lerErro()
+{
+    if (!m_processo)
+        return;
+    // Read all of it so that the tool never waits on a full pipe; keep only the start.
+    const QByteArray bytes = m_processo->readAllStandardError();
+    m_resultado.bytesErro += bytes.size();
+    if (m_inicioErro.size() < kLimiteErro)
+        m_inicioErro += bytes.left(kLimiteErro - m_inicioErro.size());
+}
+
+void GbakRunner::aoTerminar(int exitCode, QProcess::ExitStatus status)
+{
+    lerSaida();
+    lerErro();
+    m_resultado.iniciado = true;
+    m_resultado.exitCode = exitCode;
+    m_resultado.exitStatus = status;
+    m_resultado.erro = QString::fromLocal8Bit(m_inicioErro);
+    if (m_cancelando) {
+        m_resultado.cancelado = true;
+    } else if (m_resultado.bytesErro > 0) {
+        // the error text says it all
+    } else if (status == QProcess::CrashExit) {
+        m_resultado.falha = QStringLiteral("o utilitário terminou de forma anormal.");
+    } else if (exitCode != 0) {
+        m_resultado.falha = QStringLiteral("o utilitário terminou com o código %1.").arg(exitCode);
+    } else {
+        m_resultado.falha = tornarDefinitivo(m_parcial, m_opcoes.arquivoBackup);
+        m_resultado.sucesso = m_resultado.falha.isEmpty();
+    }
+    if (!m_resultado.sucesso)
+        QFile::remove(m_parcial);
+    concluir();
+}
+
+void GbakRunner::aoErro(QProcess::ProcessError erro)
+{
+    // A crash or a pipe error still ends in finished; only a failed start does not.
+    if (erro != QProcess::FailedToStart || !m_processo)
+        return;
+    m_resultado.iniciado = false;
+    m_resultado.cancelado = m_cancelando;
+    m_resultado.falha = m_processo->errorString();
+    QFile::remove(m_parcial);
+    concluir();
+}
+
+void GbakRunner::concluir()
+{
+    m_prazo.stop();
+    QProcess* processo = m_processo;
+    m_processo = nullptr;
+    processo->disconnect(this);
+    processo->deleteLater();
+    emit terminado(m_resultado);
+}
+
+} // namespace zelt

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QTimer>
+
+namespace zelt {
+
+// What one backup needs: the tool, the database as the tool opens it, the file to end up with
+// and the credentials.
+struct OpcoesGbak
+{
+    QString programa;      // full path of the tool
+    QString banco;         // path or host:path
+    QString arquivoBackup; // the backup file the run must leave behind
+    QString usuario = QStringLiteral("SYSDBA");
+    QString senha;
+};
+
+struct ResultadoGbak
+{
+    bool iniciado = false; // false: the process could not be started (falha says why)
+    bool sucesso = false;
+    bool cancelado = false;
+    int exitCode = -1;
+    QProcess::ExitStatus exitStatus = QProcess::NormalExit;
+    QString saida;        // everything the tool wrote on its output channel
+    QString erro;         // the start of its error output (at most kLimiteErro bytes)
+    qint64 bytesErro = 0; // all it wrote on its error channel
+    QString falha;        // why the run failed when the error channel does not say it
+};
+
+// Runs the backup tool for one database as a child process.
+//
+// Both channels are read as they arrive (QProcess signals on the caller's thread), so a tool
+// that floods one of them never stalls, and the output is handed on at once (saida). The tool
+// writes into a temporary name beside the backup file; only a run that ends normally with exit
+// code 0 and nothing on the error channel has its file flushed to disk and renamed to the
+// backup file. Any other end (error output, non-zero exit, crash, cancel) removes that file, so
+// a backup file that exists is always complete.
+class GbakRunner : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr qsizetype kLimiteErro = 4096;
+    // How long a cancelled tool has to end after SIGTERM before it is killed.
+    static constexpr int kPrazoEncerramentoMs = 3000;
+
+    // The tool's arguments: a verbose backup of the database into arquivoEscrito. The password
+    // is never among them (any user of the machine can read a command line).
+    static QStringList argumentos(const OpcoesGbak& opcoes, const QString& arquivoEscrito);
+    // base plus ISC_USER and ISC_PASSWORD, from which the tool takes its credentials.
+    static QProcessEnvironment ambiente(const OpcoesGbak& opcoes, QProcessEnvironment base);
+    // The temporary name the tool writes to, in the backup file's folder.
+    static QString arquivoParcial(const QString& arquivoBackup, qint64 pid);
+
+    explicit GbakRunner(QObject* dono = nullptr);
+    // A tool still running is killed and waited for, and its partial file removed.
+    ~GbakRunner() override;
+
+    // Starts the tool; terminado follows once, also when it cannot be started.
+    void iniciar(const OpcoesGbak& opcoes);
+    // Stops the tool (SIGTERM, then SIGKILL after kPrazoEncerramentoMs); terminado follows with
+    // cancelado set.
+    void cancelar();
+    // Kills the tool and waits for it here, for when the event loop can no longer run (the
+    // application is quitting). terminado is emitted before it returns.
+    void encerrarAgora();
+
+    bool emExecucao() const { return m_processo != nullptr; }
+    qint64 pidFerramenta() const;
+    const ResultadoGbak& resultado() const { return m_resultado; }
+
+signals:
+    void saida(const QString& trecho);
+    void terminado(const zelt::ResultadoGbak& resultado);
+
+private:
+    void lerSaida();
+    void lerErro();
+    void aoTerminar(int exitCode, QProcess::ExitStatus status);
+    void aoErro(QProcess::ProcessError erro);
+    void concluir();
+
+    OpcoesGbak m_opcoes;
+    QString m_parcial;
+    QProcess* m_processo = nullptr;
+    ResultadoGbak m_resultado;
+    QByteArray m_inicioErro;
+    QStringDecoder m_decodificadorSaida{QStringDecoder::System};
+    bool m_cancelando = false;
+    QTimer m_prazo;
+};
+
+} // namespace zelt

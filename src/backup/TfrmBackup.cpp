@@ -1,0 +1,634 @@
+#include "backup/TfrmBackup.h"
+
+#include "backup/ArquivoTabelaLog.h"
+#include "backup/GbakRunner.h"
+#include "backup/LocalizadorGbak.h"
+#include "backup/NomesBackup.h"
+#include "backup/SenhaBackup.h"
+#include "backup/VerificacaoVersao.h"
+#include "config/ArquivoIni.h"
+#include "config/TSistema.h"
+#include "framework/AplicacaoZelt.h"
+#include "framework/Erros.h"
+#include "framework/ImagensPadrao.h"
+#include "framework/Mensagens.h"
+#include "framework/ServicoDialogos.h"
+#include "framework/TNvButton.h"
+#include "platform/PastaPrograma.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QScopeGuard>
+#include <QStyle>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace zelt {
+
+namespace {
+
+const QString kNorvik = QStringLiteral("NORVIK");
+
+// The standard message dialog with one OK button.
+void dialogoPadrao(TipoMensagem tipo, const QString& titulo, const QString& texto)
+{
+    ServicoDialogos::atual().mensagem(
+        {tipo, titulo, texto, {BotaoMensagem::Ok}, BotaoMensagem::Ok});
+}
+
+void riscar(QCheckBox* caixa, bool riscada)
+{
+    QFont fonte = caixa->font();
+    fonte.setStrikeOut(riscada);
+    caixa->setFont(fonte);
+}
+
+} // namespace
+
+template <typename F> void TfrmBackup::protegido(F&& tratador)
+{
+    try {
+        tratador();
+    } catch (const std::exception& erro) {
+        relatarErro(erro);
+    }
+}
+
+TfrmBackup::TfrmBackup(QWidget* dono, const QString& caminhoTela)
+    : TfMdiChild(dono, caminhoTela), m_arquivoLog(new ArquivoTabelaLog(this))
+{
+    setObjectName(QStringLiteral("frmBackup"));
+    setWindowTitle(QStringLiteral("Cópia de Segurança (Backup)"));
+    montarTela();
+    ligarEventos();
+
+    TSistema& sistema = SistemaAtual();
+    DiasRegistrosLog =
+        sistema.LerParametroInteiro(QStringLiteral("BACKUP"), QStringLiteral("QTDE_DIAS_REG_LOG"));
+    if (DiasRegistrosLog == 0)
+        DiasRegistrosLog = kDiasRegistrosLogPadrao;
+    QtdeRegistrosLog = sistema.LerParametroInteiro(QStringLiteral("BACKUP"),
+                                                   QStringLiteral("QTDE_REG_LOG_EXCLUSAO"));
+    if (QtdeRegistrosLog == 0)
+        QtdeRegistrosLog = kQtdeRegistrosLogPadrao;
+    // Every LOG and LOG_BACKUP statement runs on the main database.
+    sistema.LigarComponentesForm(this);
+}
+
+TfrmBackup::~TfrmBackup() = default;
+
+void TfrmBackup::montarTela()
+{
+    auto* raiz = new QVBoxLayout(this);
+
+    GroupBox1 = new QGroupBox(QStringLiteral(" Pasta para Gravação do Backup "), this);
+    GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
+    dedDestino = new QLineEdit(GroupBox1);
+    dedDestino->setObjectName(QStringLiteral("dedDestino"));
+    dedDestinoBotao = dedDestino->addAction(style()->standardIcon(QStyle::SP_DirOpenIcon),
+                                            QLineEdit::TrailingPosition);
+    dedDestinoBotao->setObjectName(QStringLiteral("dedDestinoBotao"));
+    dedDestinoBotao->setToolTip(QStringLiteral("Selecionar a pasta"));
+    auto* caixaPasta = new QHBoxLayout(GroupBox1);
+    caixaPasta->addWidget(dedDestino);
+    raiz->addWidget(GroupBox1);
+
+    GroupBox2 = new QGroupBox(QStringLiteral(" Base de Dados "), this);
+    GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
+    auto* caixasBanco = new QHBoxLayout(GroupBox2);
+    auto caixa = [this, caixasBanco](const char* nome, const QString& legenda) {
+        auto* c = new QCheckBox(legenda, GroupBox2);
+        c->setObjectName(QString::fromLatin1(nome));
+        c->setChecked(true);
+        caixasBanco->addWidget(c);
+        return c;
+    };
+    chkPrincipal = caixa("chkPrincipal", QStringLiteral("Principal"));
+    chkAcesso = caixa("chkAcesso", QStringLiteral("Usuários"));
+    chkCatalogo = caixa("chkCatalogo", QStringLiteral("Catálogo"));
+    chkAgenda = caixa("chkAgenda", QStringLiteral("Agenda"));
+    chkXml = caixa("chkXml", QStringLiteral("Xml NFe"));
+    caixasBanco->addStretch();
+    raiz->addWidget(GroupBox2);
+
+    Label1 = new QLabel(QStringLiteral("Log:"), this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    raiz->addWidget(Label1);
+    mmBkp = new QPlainTextEdit(this);
+    mmBkp->setObjectName(QStringLiteral("mmBkp"));
+    mmBkp->setReadOnly(true);
+    mmBkp->setFocusPolicy(Qt::ClickFocus); // not a tab stop
+    mmBkp->setLineWrapMode(QPlainTextEdit::NoWrap);
+    raiz->addWidget(mmBkp, 1);
+
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    btBackup = new TNvButton(QStringLiteral("Iniciar Backup"), &imPadrao(),
+                             QStringLiteral("EXECUTAR"), this);
+    btBackup->setObjectName(QStringLiteral("btBackup"));
+    btCanc = new TNvButton(QStringLiteral("Cancelar Backup"), &imPadrao(),
+                           QStringLiteral("CANCELAR"), this);
+    btCanc->setObjectName(QStringLiteral("btCanc"));
+    btCanc->setEnabled(false);
+    btFechar = new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
+    btFechar->setObjectName(QStringLiteral("btFechar"));
+    for (TNvButton* botao : {btBackup, btCanc, btFechar})
+        botoes->addWidget(botao);
+    raiz->addLayout(botoes);
+
+    resize(620, 460);
+}
+
+void TfrmBackup::ligarEventos()
+{
+    connect(btBackup, &QAbstractButton::clicked, this,
+            [this] { protegido([this] { btBackupClick(); }); });
+    connect(btCanc, &QAbstractButton::clicked, this, [this] { btCancClick(); });
+    connect(btFechar, &QAbstractButton::clicked, this, [this] { btFecharClick(); });
+    connect(dedDestinoBotao, &QAction::triggered, this,
+            [this] { protegido([this] { dedDestinoButtonClick(); }); });
+    // Principal and Usuários react to every change of state, also their own handler's.
+    connect(chkPrincipal, &QCheckBox::toggled, this,
+            [this] { protegido([this] { chkPrincipalClick(); }); });
+    connect(chkAcesso, &QCheckBox::toggled, this,
+            [this] { protegido([this] { chkAcessoClick(); }); });
+    // The other three only to the mouse (eventFilter): the keyboard and the program ask nothing.
+    for (QCheckBox* c : {chkCatalogo, chkAgenda, chkXml})
+        c->installEventFilter(this);
+    connect(m_arquivoLog, &ArquivoTabelaLog::linha, mmBkp, &QPlainTextEdit::appendPlainText);
+}
+
+bool TfrmBackup::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (!m_repassandoSoltura && evento->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(evento)->button() == Qt::LeftButton &&
+        (objeto == chkCatalogo || objeto == chkAgenda || objeto == chkXml)) {
+        // The box takes the click first, so that the handler sees the new state.
+        m_repassandoSoltura = true;
+        QCoreApplication::sendEvent(objeto, evento);
+        m_repassandoSoltura = false;
+        protegido([this, objeto] {
+            if (objeto == chkCatalogo)
+                chkCatalogoMouseUp();
+            else if (objeto == chkAgenda)
+                chkAgendaMouseUp();
+            else
+                chkXmlMouseUp();
+        });
+        return true;
+    }
+    return TfMdiChild::eventFilter(objeto, evento);
+}
+
+// --- show and close ---
+
+void TfrmBackup::FormShow()
+{
+    TfMdiChild::FormShow();
+    protegido([this] {
+        TSistema& sistema = SistemaAtual();
+        const bool norvik = sistema.NomeEmpresa == kNorvik;
+        if (norvik) {
+            chkCatalogo->setChecked(false);
+            chkAgenda->setChecked(false);
+            chkXml->setChecked(false);
+        }
+        const struct
+        {
+            QCheckBox* caixa;
+            bool configurado;
+            QString* caminho;
+            QString valor;
+        } bancos[] = {
+            {chkPrincipal, PrincipalConfigurado(), &CaminhoPrincipal, sistema.BancoPrincipal},
+            {chkAcesso, AcessoConfigurado(), &CaminhoAcesso, AcessoIni},
+            {chkCatalogo, CatalogoConfigurado(), &CaminhoCatalogo, sistema.BancoCatalogo},
+            {chkXml, XmlConfigurado(), &CaminhoXml, sistema.BancoXml},
+            {chkAgenda, AgendaConfigurada(), &CaminhoAgenda, ConexaoAgenda},
+        };
+        for (const auto& banco : bancos) {
+            if (banco.configurado)
+                *banco.caminho = banco.valor;
+            riscar(banco.caixa, !norvik && !banco.configurado);
+        }
+    });
+}
+
+void TfrmBackup::FormClose()
+{
+    TfMdiChild::FormClose();
+    protegido([this] {
+        ArquivoIni(TSistema::caminhoParametrosIni())
+            .gravarTexto(QStringLiteral("BACKUP"), QStringLiteral("DIR"), dedDestino->text());
+    });
+    BackupCancelado = true;
+}
+
+void TfrmBackup::closeEvent(QCloseEvent* evento)
+{
+    if (m_emExecucao || m_runner) {
+        // The run is on the stack: the window must outlive it. Stop the tool now, close later.
+        m_fecharAoTerminar = true;
+        BackupCancelado = true;
+        if (m_runner)
+            m_runner->cancelar();
+        evento->ignore();
+        return;
+    }
+    TfMdiChild::closeEvent(evento);
+}
+
+void TfrmBackup::fecharSePedido()
+{
+    if (!m_fecharAoTerminar)
+        return;
+    m_fecharAoTerminar = false;
+    // Later, from the event loop: the caller of the run may still be on the stack.
+    QTimer::singleShot(0, this, [this] { fecharJanela(); });
+}
+
+void TfrmBackup::fecharJanela()
+{
+    if (QMdiSubWindow* sub = subJanela())
+        sub->close();
+    else
+        close();
+}
+
+// --- configured databases ---
+
+bool TfrmBackup::PrincipalConfigurado() const
+{
+    return SistemaAtual().BancoPrincipal != QStringLiteral("PATHERROR");
+}
+
+bool TfrmBackup::AcessoConfigurado()
+{
+    const ArquivoIni ini(TSistema::caminhoParametrosIni());
+    AcessoIni = ini.lerTexto(QStringLiteral("PATHS"), QStringLiteral("ACESSO"), QString());
+    const QString pasta =
+        ini.lerTexto(QStringLiteral("BACKUP"), QStringLiteral("DIR"), QStringLiteral("ERRO"));
+    dedDestino->setText(pasta == QStringLiteral("ERRO") || !QFileInfo(pasta).isDir() ? QString()
+                                                                                     : pasta);
+    return !AcessoIni.isEmpty();
+}
+
+bool TfrmBackup::CatalogoConfigurado()
+{
+    return SistemaAtual().CatalogoConfigurado();
+}
+
+bool TfrmBackup::XmlConfigurado()
+{
+    return SistemaAtual().XmlConfigurado();
+}
+
+bool TfrmBackup::AgendaConfigurada()
+{
+    ConexaoAgenda.clear();
+    const QString arquivo = arquivoNaPastaPrograma(QStringLiteral("Agenda.ini"));
+    if (QFileInfo::exists(arquivo))
+        ConexaoAgenda = ArquivoIni(arquivo).lerTexto(QStringLiteral("BDADOS"),
+                                                     QStringLiteral("CONNECTION"), QString());
+    return !ConexaoAgenda.isEmpty();
+}
+
+// --- check boxes ---
+
+void TfrmBackup::reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado)
+{
+    const QString legenda = u'"' + caixa->text() + u'"';
+    if (!caixa->isChecked()) {
+        const QString texto =
+            QStringLiteral("A realização de cópias de segurança do Banco de Dados é de extrema "
+                           "importância para garantir a recuperação dos dados em caso de qualquer "
+                           "problema com o servidor.\nAo desmarcar essa opção, o sistema Não "
+                           "realizará o backup do Banco de Dados ") +
+            legenda +
+            QStringLiteral(".\n\nConfirma que Não deseja fazer a cópia de segurança dos dados do "
+                           "Banco de Dados") +
+            legenda + u'?';
+        if (!Confirmacao(texto, true))
+            caixa->setChecked(true);
+    } else if (!configurado()) {
+        SistemaAtual().Alerta(QStringLiteral("Banco de Dados ") + legenda +
+                              QStringLiteral(" Não Configurado.\nEntre em contato com o Suporte "
+                                             "para Agendar a Configuração desse Banco de Dados."));
+        caixa->setChecked(false);
+    }
+}
+
+void TfrmBackup::chkPrincipalClick()
+{
+    reagirCaixa(chkPrincipal, [this] { return PrincipalConfigurado(); });
+}
+
+void TfrmBackup::chkAcessoClick()
+{
+    reagirCaixa(chkAcesso, [this] { return AcessoConfigurado(); });
+}
+
+void TfrmBackup::chkCatalogoMouseUp()
+{
+    reagirCaixa(chkCatalogo, [this] { return CatalogoConfigurado(); });
+}
+
+void TfrmBackup::chkAgendaMouseUp()
+{
+    reagirCaixa(chkAgenda, [this] { return AgendaConfigurada(); });
+}
+
+void TfrmBackup::chkXmlMouseUp()
+{
+    reagirCaixa(chkXml, [this] { return XmlConfigurado(); });
+}
+
+// --- buttons ---
+
+void TfrmBackup::btFecharClick()
+{
+    fecharJanela();
+}
+
+void TfrmBackup::dedDestinoButtonClick()
+{
+    const QString atual = dedDestino->text();
+    const QString escolhida =
+        ServicoDialogos::atual().escolherPasta(QStringLiteral("Pasta para Gravação do Backup"),
+                                               QFileInfo(atual).isDir() ? atual : QDir::rootPath());
+    if (!escolhida.isEmpty())
+        dedDestino->setText(QDir::toNativeSeparators(escolhida));
+    btBackup->setEnabled(true);
+}
+
+void TfrmBackup::btCancClick()
+{
+    BackupCancelado = true;
+    btCanc->setEnabled(false);
+    btBackup->setEnabled(true);
+    btFechar->setEnabled(true);
+    if (m_runner)
+        m_runner->cancelar();
+}
+
+void TfrmBackup::estadoExecutando(bool executando)
+{
+    btBackup->setEnabled(!executando);
+    btCanc->setEnabled(executando);
+    btFechar->setEnabled(!executando);
+}
+
+// --- the run ---
+
+QCheckBox* TfrmBackup::caixaDe(int banco) const
+{
+    switch (BancoBackup(banco)) {
+    case BancoBackup::Principal:
+        return chkPrincipal;
+    case BancoBackup::Acesso:
+        return chkAcesso;
+    case BancoBackup::Catalogo:
+        return chkCatalogo;
+    case BancoBackup::Xml:
+        return chkXml;
+    case BancoBackup::Agenda:
+        return chkAgenda;
+    }
+    return chkPrincipal;
+}
+
+const QString& TfrmBackup::caminhoDe(int banco) const
+{
+    switch (BancoBackup(banco)) {
+    case BancoBackup::Principal:
+        return CaminhoPrincipal;
+    case BancoBackup::Acesso:
+        return CaminhoAcesso;
+    case BancoBackup::Catalogo:
+        return CaminhoCatalogo;
+    case BancoBackup::Xml:
+        return CaminhoXml;
+    case BancoBackup::Agenda:
+        return CaminhoAgenda;
+    }
+    return CaminhoPrincipal;
+}
+
+QString TfrmBackup::destinoAtual() const
+{
+    return m_emExecucao ? m_destinoExecucao : dedDestino->text();
+}
+
+void TfrmBackup::btBackupClick()
+{
+    // Cancelling enables the button while the run is still on the stack.
+    if (m_emExecucao)
+        return;
+    m_emExecucao = true;
+    m_fecharAoTerminar = false;
+    const auto fim = qScopeGuard([this] {
+        m_emExecucao = false;
+        fecharSePedido();
+    });
+
+    btCanc->setEnabled(false);
+    unsetCursor();
+    mmBkp->clear();
+    if (!ValidarDestino())
+        return;
+    AvisarNaoConfigurados();
+
+    TSistema& sistema = SistemaAtual();
+    // One prefix and one stamp for every file of the run, however long it takes.
+    const QString prefixo = prefixoArquivo(sistema.NomeEmpresa);
+    const QString carimbo = carimboArquivo(sistema.DataHoraServidor());
+    m_destinoExecucao = dedDestino->text();
+
+    for (const DescricaoBancoBackup& descricao : bancosNaOrdemDaExecucao()) {
+        if (m_fecharAoTerminar)
+            break;
+        const int banco = int(descricao.banco);
+        const QString caminho = caminhoDe(banco);
+        if (!caixaDe(banco)->isChecked() || caminho.isEmpty())
+            continue;
+        const bool executado =
+            EfetuarBackup(nomeArquivoBackup(m_destinoExecucao, prefixo, descricao.banco, carimbo),
+                          caminho, QString::fromUtf8(descricao.rotulo));
+        if (descricao.banco == BancoBackup::Principal && executado && !m_fecharAoTerminar)
+            ProcessarTabelaLog(prefixo, carimbo);
+    }
+}
+
+bool TfrmBackup::ValidarDestino()
+{
+    const QString local = VersaoClienteLocal();
+    const QString servidor = VersaoServidor();
+    if (!VerificacaoVersao::compativel(local, servidor)) {
+        Erro(VerificacaoVersao::mensagem(local, servidor));
+        return false;
+    }
+    if (dedDestino->text().isEmpty()) {
+        Erro(QStringLiteral("Nenhuma Pasta de Destino para o backup foi selecionada.\n\n"
+                            "Selecione uma Pasta para Gravação do Backup."));
+        return false;
+    }
+    if (!QFileInfo(dedDestino->text()).isDir()) {
+        Erro(QStringLiteral("O caminho informado não existe.\n\n"
+                            "Selecione uma Pasta para Gravação do Backup."));
+        return false;
+    }
+    return true;
+}
+
+void TfrmBackup::AvisarNaoConfigurados()
+{
+    QStringList lista;
+    // The screen's order, not the run's.
+    for (BancoBackup banco : {BancoBackup::Principal, BancoBackup::Acesso, BancoBackup::Catalogo,
+                              BancoBackup::Agenda, BancoBackup::Xml}) {
+        QCheckBox* caixa = caixaDe(int(banco));
+        if (caixa->isChecked() && caminhoDe(int(banco)).isEmpty())
+            lista << caixa->text();
+    }
+    if (lista.isEmpty())
+        return;
+    SistemaAtual().Alerta(QStringLiteral("Lista de Banco de Dados não Configurados:\n") +
+                          lista.join(u'\n') +
+                          QStringLiteral("\n\nEntre em Contato com o Suporte para Agendar a "
+                                         "Configuração dos Banco de Dados."));
+}
+
+QString TfrmBackup::VersaoClienteLocal() const
+{
+    return SistemaAtual().VersaoArquivo(QStringLiteral("fbclient.dll"));
+}
+
+QString TfrmBackup::VersaoServidor()
+{
+    return SistemaAtual().VersaoBancoServidor();
+}
+
+QString TfrmBackup::LocalizarGbak() const
+{
+    return LocalizadorGbak::localizar(dedDestino->text(), pastaPrograma());
+}
+
+void TfrmBackup::acrescentarAoLog(const QString& texto)
+{
+    // Each piece of output is one entry; its final line break would only add an empty line.
+    QString entrada = texto;
+    if (entrada.endsWith(u'\n'))
+        entrada.chop(1);
+    mmBkp->appendPlainText(entrada);
+}
+
+bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banco,
+                               const QString& rotulo)
+{
+    const QString senha = senhaParaBackup();
+    const QString programa = LocalizarGbak();
+    if (programa.isEmpty()) {
+        dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
+                      QStringLiteral("O utilitário GBAK.EXE não foi localizado. Ele deve estar "
+                                     "na pasta do aplicativo ou na pasta de destino no backup."));
+        return false;
+    }
+
+    estadoExecutando(true);
+    BackupCancelado = false;
+    GbakRunner runner;
+    m_runner = &runner;
+    const auto restaurar = qScopeGuard([this] {
+        m_runner = nullptr;
+        estadoExecutando(false);
+        if (!m_emExecucao)
+            fecharSePedido();
+    });
+
+    bool terminou = false;
+    QEventLoop laco;
+    connect(&runner, &GbakRunner::saida, this, [this, &runner](const QString& trecho) {
+        acrescentarAoLog(trecho);
+        if (BackupCancelado)
+            runner.cancelar();
+    });
+    connect(&runner, &GbakRunner::terminado, &laco, [&terminou, &laco] {
+        terminou = true;
+        laco.quit();
+    });
+    runner.iniciar({programa, banco, arquivoBackup, QStringLiteral("SYSDBA"), senha});
+    while (!terminou) {
+        laco.exec();
+        // Only the tool's end leaves the loop, unless the application is quitting: then no
+        // event loop runs any more and the tool is stopped here.
+        if (!terminou)
+            runner.encerrarAgora();
+    }
+
+    const ResultadoGbak& resultado = runner.resultado();
+    if (resultado.cancelado) {
+        mmBkp->appendPlainText(QString());
+        mmBkp->appendPlainText(QStringLiteral("***** BACKUP CANCELADO !!! *****"));
+        return false;
+    }
+    if (!resultado.iniciado)
+        throw ErroZelt(QStringLiteral("Não foi possível executar %1: %2")
+                           .arg(QDir::toNativeSeparators(programa), resultado.falha));
+    if (resultado.sucesso) {
+        GravarLogBackup(tipoDoRotulo(rotulo));
+        Informacao(QStringLiteral("Backup ") + rotulo + QStringLiteral(" Finalizado."));
+        return true;
+    }
+    mmBkp->appendPlainText(QStringLiteral("ERRO: ") +
+                           (resultado.erro.isEmpty() ? resultado.falha : resultado.erro));
+    dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
+                  QStringLiteral("Falha ao efetuar o Backup em ") + rotulo + u'.');
+    return true;
+}
+
+// --- LOG archive and purge ---
+
+void TfrmBackup::ProcessarTabelaLog(const QString& prefixo, const QString& carimbo)
+{
+    // Case-sensitive: only an upper-case "N" switches it off.
+    if (SistemaAtual().LerParametro(QStringLiteral("BACKUP"),
+                                    QStringLiteral("APAGAR_REGISTROS_LOG")) == QStringLiteral("N"))
+        return;
+    const int arquivados = SalvarRegistrosLog(prefixo, carimbo);
+    ExcluirRegistrosLog(arquivados);
+}
+
+int TfrmBackup::SalvarRegistrosLog(const QString& prefixo, const QString& carimbo)
+{
+    return m_arquivoLog->Salvar(nomeArquivoLog(destinoAtual(), prefixo, carimbo), QtdeRegistrosLog);
+}
+
+void TfrmBackup::ExcluirRegistrosLog(int registrosArquivados)
+{
+    // Never more rows than the archive holds: the purge walks the same first rows.
+    m_arquivoLog->Excluir(
+        qMin(QtdeRegistrosLog, registrosArquivados),
+        ArquivoTabelaLog::dataLimite(SistemaAtual().DataServidor(), DiasRegistrosLog));
+}
+
+void TfrmBackup::GravarLogBackup(const QString& tipo)
+{
+    TSistema& sistema = SistemaAtual();
+    if (sistema.Usuario == kNorvik) // the maker's support user leaves no trace
+        return;
+    m_arquivoLog->GravarLogBackup(tipo, sistema.Usuario, sistema.DataHoraServidor());
+}
+
+} // namespace zelt

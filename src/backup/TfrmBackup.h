@@ -1,0 +1,141 @@
+#pragma once
+
+#include "framework/mdi/TfMdiChild.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QAction;
+
+namespace zelt {
+
+class ArquivoTabelaLog;
+class GbakRunner;
+class TNvButton;
+
+// "Cópia de Segurança (Backup)": backs up the installation's databases with the server's backup
+// tool, then archives and purges the oldest change-log rows. The work itself is done by
+// GbakRunner (the tool) and ArquivoTabelaLog (the LOG archive); this window collects the
+// choices, shows the progress and tells the outcome.
+//
+// A run is synchronous for its caller: btBackupClick backs the databases up one after the
+// other, and EfetuarBackup returns the outcome of one of them. While the tool runs,
+// EfetuarBackup waits in a local event loop that only the tool's end leaves, so the window
+// repaints, shows the output as it comes and takes the cancel click. Closing the window during
+// a run cancels the current tool, stops the run and closes the window once the run has
+// returned.
+class TfrmBackup : public TfMdiChild
+{
+    Q_OBJECT
+public:
+    explicit TfrmBackup(QWidget* dono = nullptr, const QString& caminhoTela = {});
+    ~TfrmBackup() override;
+
+    // --- components (object names as the suite names them) ---
+    QLabel* Label1;
+    QPlainTextEdit* mmBkp;
+    TNvButton* btBackup;
+    TNvButton* btCanc;
+    TNvButton* btFechar;
+    QGroupBox* GroupBox1;
+    QLineEdit* dedDestino;
+    QAction* dedDestinoBotao; // the folder edit's browse button
+    QGroupBox* GroupBox2;
+    QCheckBox* chkPrincipal;
+    QCheckBox* chkAcesso;
+    QCheckBox* chkCatalogo;
+    QCheckBox* chkAgenda;
+    QCheckBox* chkXml;
+    ArquivoTabelaLog* arquivoLog() const { return m_arquivoLog; }
+
+    // --- state ---
+    // The database each box backs up, as the tool opens it; empty: not configured.
+    QString CaminhoPrincipal;
+    QString CaminhoAcesso;
+    QString CaminhoCatalogo;
+    QString CaminhoXml;
+    QString CaminhoAgenda;
+    QString AcessoIni;     // Parametros.ini [PATHS] ACESSO as last read
+    QString ConexaoAgenda; // Agenda.ini [BDADOS] CONNECTION as last read
+    bool BackupCancelado = false;
+    int DiasRegistrosLog = 0;
+    int QtdeRegistrosLog = 0;
+
+    static constexpr int kDiasRegistrosLogPadrao = 180;
+    static constexpr int kQtdeRegistrosLogPadrao = 250000;
+
+    // --- events ---
+    void btBackupClick();
+    void btCancClick();
+    void btFecharClick();
+    void dedDestinoButtonClick();
+    void chkPrincipalClick();
+    void chkAcessoClick();
+    void chkCatalogoMouseUp();
+    void chkAgendaMouseUp();
+    void chkXmlMouseUp();
+    void FormShow() override;
+    void FormClose() override;
+
+    // --- the run ---
+    // Backs one database up: true when the tool ran to its end and the outcome was reported
+    // (success or failure), false when the tool was not found or the backup was cancelled.
+    bool EfetuarBackup(const QString& arquivoBackup, const QString& banco, const QString& rotulo);
+    QString LocalizarGbak() const;
+    bool ValidarDestino();
+    void AvisarNaoConfigurados();
+    bool PrincipalConfigurado() const;
+    bool AcessoConfigurado();
+    bool AgendaConfigurada();
+
+    // --- LOG archive and purge, LOG_BACKUP ---
+    void ProcessarTabelaLog(const QString& prefixo, const QString& carimbo);
+    // Returns the number of rows archived.
+    int SalvarRegistrosLog(const QString& prefixo, const QString& carimbo);
+    void ExcluirRegistrosLog(int registrosArquivados);
+    void GravarLogBackup(const QString& tipo);
+
+    // A run is on the stack (btBackupClick has not returned).
+    bool emExecucao() const { return m_emExecucao; }
+
+protected:
+    void closeEvent(QCloseEvent* evento) override;
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
+
+    // The version of the Firebird client library in use and the server's engine version.
+    virtual QString VersaoClienteLocal() const;
+    virtual QString VersaoServidor();
+
+private:
+    void montarTela();
+    void ligarEventos();
+    void estadoExecutando(bool executando);
+    void acrescentarAoLog(const QString& texto);
+    void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);
+    bool CatalogoConfigurado();
+    bool XmlConfigurado();
+    QCheckBox* caixaDe(int banco) const;
+    const QString& caminhoDe(int banco) const;
+    QString destinoAtual() const;
+    void fecharJanela();
+    void fecharSePedido();
+    // Runs an event handler at the boundary of the event loop: an error ends the handler and
+    // is shown by the default error report.
+    template <typename F> void protegido(F&& tratador);
+
+    ArquivoTabelaLog* m_arquivoLog;
+    QPointer<GbakRunner> m_runner;
+    bool m_emExecucao = false;
+    bool m_fecharAoTerminar = false;
+    bool m_repassandoSoltura = false;
+    QString m_destinoExecucao;
+};
+
+} // namespace zelt

@@ -1,0 +1,328 @@
+// The tool runner on its own: the real gbak, and stand-ins that misbehave on purpose.
+#include "InstalacaoBackupTeste.h"
+
+#include "backup/GbakRunner.h"
+#include "backup/LocalizadorGbak.h"
+#include "support/BancoTeste.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <functional>
+
+using namespace zelt;
+using namespace zelt::teste;
+
+namespace {
+
+// Generous: a limit for a hung test, not a measure of speed.
+constexpr int kLimiteMs = 120000;
+
+// Runs the tool to its end on the event loop; aoReceber sees each piece of output.
+ResultadoGbak executar(GbakRunner& runner, const OpcoesGbak& opcoes,
+                       const std::function<void(const QString&)>& aoReceber = {})
+{
+    QEventLoop laco;
+    bool terminou = false;
+    int avisos = 0;
+    QObject::connect(&runner, &GbakRunner::terminado, &laco, [&] {
+        terminou = true;
+        ++avisos;
+        laco.quit();
+    });
+    if (aoReceber)
+        QObject::connect(&runner, &GbakRunner::saida, &laco, aoReceber);
+    QTimer limite;
+    limite.setSingleShot(true);
+    QObject::connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
+    limite.start(kLimiteMs);
+    runner.iniciar(opcoes);
+    if (!terminou)
+        laco.exec();
+    EXPECT_TRUE(terminou) << "the tool did not end";
+    if (!terminou)
+        runner.encerrarAgora();
+    EXPECT_EQ(avisos, 1);
+    return runner.resultado();
+}
+
+bool processoVivo(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+qint64 lerPid(const QString& pasta)
+{
+    QFile arquivo(QDir(pasta).filePath(QStringLiteral("gbak.pid")));
+    if (!arquivo.open(QIODevice::ReadOnly))
+        return 0;
+    return arquivo.readAll().trimmed().toLongLong();
+}
+
+// Everything in the folder except the stand-in and its notes.
+QStringList arquivosDeBackup(const QString& pasta)
+{
+    QStringList nomes = QDir(pasta).entryList(QDir::Files);
+    nomes.removeAll(QStringLiteral("gbak"));
+    nomes.removeAll(QStringLiteral("gbak.pid"));
+    return nomes;
+}
+
+class RunnerTeste : public ::testing::Test
+{
+protected:
+    QTemporaryDir m_dir;
+    QString m_pasta = QDir(m_dir.path()).filePath(QStringLiteral("pasta com espaço"));
+    QString m_backup = QDir(m_pasta).filePath(QStringLiteral("ACMELTDA_050324_1407.fbk"));
+
+    void SetUp() override { QDir().mkpath(m_pasta); }
+
+    OpcoesGbak opcoesFerramenta(const QString& script)
+    {
+        OpcoesGbak opcoes;
+        opcoes.programa = instalarFerramenta(script, m_pasta);
+        opcoes.banco = QStringLiteral("/dados/PRINCIPAL.FDB");
+        opcoes.arquivoBackup = m_backup;
+        opcoes.senha = QStringLiteral("segredo");
+        return opcoes;
+    }
+};
+
+} // namespace
+
+TEST_F(RunnerTeste, TheOutcomeOfStandInsThatEndOnTheirOwn)
+{
+    const struct
+    {
+        const char* script;
+        bool sucesso;
+        QProcess::ExitStatus status;
+        qint64 bytesErro;
+        const char* falha; // part of the failure text when the error channel is silent
+    } casos[] = {
+        {"gbak_registra.sh", true, QProcess::NormalExit, 0, ""},
+        {"gbak_sai_sem_aviso.sh", false, QProcess::NormalExit, 0, "código 3"},
+        {"gbak_quebra.sh", false, QProcess::CrashExit, 0, "anormal"},
+        // A flood of error output while the output channel is open: read to the end, no
+        // deadlock, and only the first 4096 bytes kept for the operator.
+        {"gbak_inunda_erro.sh", false, QProcess::NormalExit, 1048576, ""},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.script);
+        QFile::remove(m_backup);
+        GbakRunner runner;
+        const ResultadoGbak r = executar(runner, opcoesFerramenta(QString::fromLatin1(caso.script)));
+        EXPECT_TRUE(r.iniciado);
+        EXPECT_FALSE(r.cancelado);
+        EXPECT_EQ(r.sucesso, caso.sucesso);
+        EXPECT_EQ(r.exitStatus, caso.status);
+        EXPECT_EQ(r.bytesErro, caso.bytesErro);
+        EXPECT_TRUE(r.falha.contains(QString::fromUtf8(caso.falha))) << r.falha.toStdString();
+        if (caso.bytesErro > 0)
+            EXPECT_EQ(r.erro, QString(GbakRunner::kLimiteErro, u'E'));
+        // A failed run leaves nothing; a good one leaves exactly the backup file.
+        EXPECT_EQ(arquivosDeBackup(m_pasta),
+                  caso.sucesso ? QStringList{QFileInfo(m_backup).fileName()} : QStringList{});
+    }
+}
+
+TEST_F(RunnerTeste, OutputArrivesPieceByPieceAndWholeInTheResult)
+{
+    GbakRunner runner;
+    QString recebido;
+    const ResultadoGbak r = executar(runner, opcoesFerramenta(QStringLiteral("gbak_inunda_erro.sh")),
+                                     [&recebido](const QString& t) { recebido += t; });
+    EXPECT_EQ(recebido, QStringLiteral("gbak:antes do erro\ngbak:depois do erro\n"));
+    EXPECT_EQ(r.saida, recebido);
+}
+
+TEST_F(RunnerTeste, CancelStopsTheToolAndRemovesThePartialFile)
+{
+    GbakRunner runner;
+    bool viuParcial = false;
+    const ResultadoGbak r = executar(
+        runner, opcoesFerramenta(QStringLiteral("gbak_lento.sh")), [&](const QString& trecho) {
+            if (!trecho.contains(QStringLiteral("marcador")))
+                return;
+            viuParcial = !arquivosDeBackup(m_pasta).isEmpty();
+            runner.cancelar();
+        });
+    EXPECT_TRUE(viuParcial) << "the stand-in had written nothing before the cancel";
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_FALSE(r.sucesso);
+    EXPECT_FALSE(processoVivo(lerPid(m_pasta)));
+    EXPECT_TRUE(arquivosDeBackup(m_pasta).isEmpty());
+}
+
+TEST_F(RunnerTeste, ARunnerDestroyedOrStoppedAtOnceLeavesNothingRunning)
+{
+    for (const bool destruir : {true, false}) {
+        SCOPED_TRACE(destruir ? "destroyed" : "encerrarAgora");
+        QFile::remove(QDir(m_pasta).filePath(QStringLiteral("gbak.pid")));
+        auto runner = std::make_unique<GbakRunner>();
+        QEventLoop laco;
+        QObject::connect(runner.get(), &GbakRunner::saida, &laco, [&](const QString& trecho) {
+            if (trecho.contains(QStringLiteral("marcador")))
+                laco.quit();
+        });
+        bool terminou = false;
+        QObject::connect(runner.get(), &GbakRunner::terminado, &laco, [&] { terminou = true; });
+        QTimer::singleShot(kLimiteMs, &laco, &QEventLoop::quit);
+        runner->iniciar(opcoesFerramenta(QStringLiteral("gbak_lento.sh")));
+        laco.exec();
+        const qint64 pid = lerPid(m_pasta);
+        ASSERT_TRUE(processoVivo(pid));
+        if (destruir) {
+            runner.reset();
+        } else {
+            runner->encerrarAgora();
+            EXPECT_TRUE(terminou); // before it returned
+            EXPECT_TRUE(runner->resultado().cancelado);
+            EXPECT_FALSE(runner->emExecucao());
+        }
+        EXPECT_FALSE(processoVivo(pid));
+        EXPECT_TRUE(arquivosDeBackup(m_pasta).isEmpty());
+    }
+}
+
+TEST_F(RunnerTeste, AToolThatCannotStartSaysWhy)
+{
+    const QString naoExecutavel = QDir(m_pasta).filePath(QStringLiteral("gbak"));
+    QFile arquivo(naoExecutavel);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write("not a program");
+    arquivo.close();
+    OpcoesGbak opcoes;
+    opcoes.programa = naoExecutavel;
+    opcoes.banco = QStringLiteral("/x.fdb");
+    opcoes.arquivoBackup = m_backup;
+    GbakRunner runner;
+    const ResultadoGbak r = executar(runner, opcoes);
+    EXPECT_FALSE(r.iniciado);
+    EXPECT_FALSE(r.sucesso);
+    EXPECT_FALSE(r.falha.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(m_backup));
+}
+
+TEST_F(RunnerTeste, RealGbakBacksUpADatabaseWhosePathHasBlanks)
+{
+    BancoTeste bancos;
+    const QString origem = bancos.criarPrincipal(QStringLiteral("ORIGEM.FDB"), true);
+    const QString pastaBanco = QDir(bancos.pasta()).filePath(QStringLiteral("dados da empresa"));
+    QDir().mkpath(pastaBanco);
+    const QString banco = QDir(pastaBanco).filePath(QStringLiteral("PRINCIPAL COM ESPAÇO.FDB"));
+    ASSERT_TRUE(QFile::copy(origem, banco));
+
+    OpcoesGbak opcoes;
+    opcoes.programa = LocalizadorGbak::localizar(QString(), QString());
+    ASSERT_FALSE(opcoes.programa.isEmpty()) << "gbak is not on PATH";
+    opcoes.banco = banco;
+    opcoes.arquivoBackup = m_backup;
+    GbakRunner runner;
+    const ResultadoGbak r = executar(runner, opcoes);
+    EXPECT_TRUE(r.sucesso) << r.erro.toStdString() << r.falha.toStdString();
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("gbak:")));
+    EXPECT_EQ(arquivosDeBackup(m_pasta), QStringList{QFileInfo(m_backup).fileName()});
+    EXPECT_EQ(restaurarComGbak(m_backup, QDir(bancos.pasta()).filePath(QStringLiteral("R.FDB"))), 0);
+
+    // A database that does not exist: the tool's own message, and no backup file.
+    QFile::remove(m_backup);
+    opcoes.banco = QDir(pastaBanco).filePath(QStringLiteral("NAO EXISTE.FDB"));
+    const ResultadoGbak falha = executar(runner, opcoes);
+    EXPECT_TRUE(falha.iniciado);
+    EXPECT_FALSE(falha.sucesso);
+    EXPECT_NE(falha.exitCode, 0);
+    EXPECT_TRUE(falha.erro.contains(QStringLiteral("NAO EXISTE.FDB"))) << falha.erro.toStdString();
+    EXPECT_TRUE(arquivosDeBackup(m_pasta).isEmpty());
+}
+
+TEST_F(RunnerTeste, RealGbakThroughTheLoopbackServerTakesThePasswordFromItsEnvironment)
+{
+    const ServidorFirebirdTeste servidor = ServidorFirebirdTeste::doAmbiente();
+    if (!servidor.disponivel())
+        GTEST_SKIP() << "ZELT_TEST_FB_SERVER not set: no loopback Firebird server to test against";
+    BancoTeste bancos;
+    const QString banco = bancos.criarPrincipal(QStringLiteral("SERVIDOR.FDB"), true);
+    liberarParaServidor(banco);
+
+    OpcoesGbak opcoes;
+    opcoes.programa = LocalizadorGbak::localizar(QString(), QString());
+    opcoes.banco = servidor.host + u':' + banco;
+    opcoes.arquivoBackup = m_backup;
+    opcoes.senha = servidor.senha;
+    GbakRunner runner;
+    const ResultadoGbak r = executar(runner, opcoes);
+    EXPECT_TRUE(r.sucesso) << r.erro.toStdString() << r.falha.toStdString();
+    EXPECT_FALSE(r.saida.contains(servidor.senha));
+    EXPECT_EQ(restaurarComGbak(m_backup, QDir(bancos.pasta()).filePath(QStringLiteral("R.FDB"))), 0);
+
+    QFile::remove(m_backup);
+    opcoes.senha = servidor.senha + QStringLiteral("-errada");
+    const ResultadoGbak recusado = executar(runner, opcoes);
+    EXPECT_FALSE(recusado.sucesso);
+    EXPECT_TRUE(recusado.erro.contains(QStringLiteral("password"), Qt::CaseInsensitive))
+        << recusado.erro.toStdString();
+    EXPECT_TRUE(arquivosDeBackup(m_pasta).isEmpty());
+}
+
+TEST(LocalizadorGbak, SearchOrderAndWhatCounts)
+{
+    QTemporaryDir dir;
+    const QString destino = QDir(dir.path()).filePath(QStringLiteral("destino com espaço"));
+    const QString programa = QDir(dir.path()).filePath(QStringLiteral("programa"));
+    const QString bkp = QDir(programa).filePath(QStringLiteral("bkp"));
+    const QString noPath = QDir(dir.path()).filePath(QStringLiteral("no_path"));
+    const QString vazia = QDir(dir.path()).filePath(QStringLiteral("vazia"));
+    for (const QString& p : {destino, programa, bkp, noPath, vazia})
+        QDir().mkpath(p);
+    const QByteArray pathAntigo = qgetenv("PATH");
+
+    const auto colocar = [](const QString& pasta, bool executavel) {
+        const QString caminho = instalarFerramenta(QStringLiteral("gbak_registra.sh"), pasta);
+        if (!executavel)
+            QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner);
+    };
+    const auto limpar = [&] {
+        for (const QString& p : {destino, programa, bkp, noPath})
+            QFile::remove(QDir(p).filePath(QStringLiteral("gbak")));
+    };
+    struct Caso
+    {
+        const char* nome;
+        std::function<void()> preparar;
+        QString pastaDestino;
+        QString esperado; // folder of the tool found; empty: none
+    };
+    const QList<Caso> casos = {
+        {"destination first", [&] { colocar(destino, true); colocar(programa, true); }, destino,
+         destino},
+        {"program folder", [&] { colocar(programa, true); colocar(bkp, true); }, destino, programa},
+        {"program bkp folder", [&] { colocar(bkp, true); colocar(noPath, true); }, destino, bkp},
+        {"then PATH", [&] { colocar(noPath, true); }, destino, noPath},
+        {"a file that cannot run does not count",
+         [&] { colocar(destino, false); colocar(programa, true); }, destino, programa},
+        {"an empty destination is not the current folder",
+         [&] { colocar(destino, true); colocar(noPath, true); }, QString(), noPath},
+        {"nowhere", [] {}, destino, QString()},
+    };
+    qputenv("PATH", (noPath + u':' + vazia).toLocal8Bit());
+    const QString pastaAntiga = QDir::currentPath();
+    QDir::setCurrent(destino); // where a relative "gbak" would be found
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        limpar();
+        caso.preparar();
+        const QString achado = LocalizadorGbak::localizar(caso.pastaDestino, programa);
+        EXPECT_EQ(achado.isEmpty() ? QString() : QFileInfo(achado).absolutePath(),
+                  caso.esperado.isEmpty() ? QString() : QFileInfo(caso.esperado).absoluteFilePath());
+    }
+    QDir::setCurrent(pastaAntiga);
+    qputenv("PATH", pathAntigo);
+}
