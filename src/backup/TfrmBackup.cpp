@@ -1,6 +1,7 @@
 #include "backup/TfrmBackup.h"
 
 #include "backup/ArquivoTabelaLog.h"
+#include "backup/BancoEmbutido.h"
 #include "backup/GbakRunner.h"
 #include "backup/LocalizadorGbak.h"
 #include "backup/NomesBackup.h"
@@ -546,6 +547,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
         return false;
     }
 
+    BancoEmbutido::liberarParaFerramenta(SistemaAtual(), banco);
     estadoExecutando(true);
     BackupCancelado = false;
     GbakRunner runner;

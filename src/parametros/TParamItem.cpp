@@ -36,7 +36,7 @@ TParamItem::TParamItem(TParametro& parametro, QWidget* pai)
     m_nome->installEventFilter(this);
 
     m_descricao->setObjectName(QStringLiteral("lbDescricao"));
-    m_descricao->setGeometry(10, 30, 470, 50);
+    m_descricao->setGeometry(10, 32, 470, 48);
     m_descricao->setWordWrap(true);
     m_descricao->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_descricao->setText(parametro.Descricao);

@@ -51,14 +51,15 @@ protected:
                                "values (:ID, :CHAVE, 'CLIENTES', 'TESTE', :DATA)"),
                 {{QStringLiteral("ID"), linha.id},
                  {QStringLiteral("CHAVE"), QStringLiteral("chave %1").arg(linha.id)},
-                 {QStringLiteral("DATA"),
-                  linha.data.isValid() ? QVariant(linha.data) : QVariant(QMetaType(QMetaType::QDateTime))}});
+                 {QStringLiteral("DATA"), linha.data.isValid()
+                                              ? QVariant(linha.data)
+                                              : QVariant(QMetaType(QMetaType::QDateTime))}});
     }
 
     QList<qint64> ids()
     {
-        QSqlQuery consulta =
-            m_instalacao.principal().executar(QStringLiteral("select ID_LG from LOG order by ID_LG"));
+        QSqlQuery consulta = m_instalacao.principal().executar(
+            QStringLiteral("select ID_LG from LOG order by ID_LG"));
         QList<qint64> lista;
         while (consulta.next())
             lista << consulta.value(0).toLongLong();
@@ -150,9 +151,11 @@ TEST_F(ArquivoLogTeste, ThePurgeDeletesExactlyTheArchivedRowsOlderThanTheLimit)
         const QList<qint64> restantes = ids();
         EXPECT_EQ(restantes, caso.restantes);
         // Every row that went is in the archive.
-        for (const LinhaLog& linha : linhas)
-            if (!restantes.contains(linha.id))
+        for (const LinhaLog& linha : linhas) {
+            if (!restantes.contains(linha.id)) {
                 EXPECT_TRUE(noArquivo.contains(linha.id)) << linha.id;
+            }
+        }
     }
 }
 
@@ -187,7 +190,8 @@ TEST_F(ArquivoLogTeste, AnArchiveThatCannotBeWrittenRaisesAndKeepsTheOldFile)
     EXPECT_EQ(m_arquivo.Salvar(m_cds, 5), 2);
     EXPECT_EQ(idsDoArquivo(m_cds), (QList<qint64>{2, 1}));
 
-    const QString semPasta = QDir(m_instalacao.destino()).filePath(QStringLiteral("nao/existe.CDS"));
+    const QString semPasta =
+        QDir(m_instalacao.destino()).filePath(QStringLiteral("nao/existe.CDS"));
     EXPECT_ANY_THROW(m_arquivo.Salvar(semPasta, 5));
     EXPECT_EQ(idsDoArquivo(m_cds), (QList<qint64>{2, 1}));
     EXPECT_FALSE(m_arquivo.cdsLog()->Active());
@@ -198,8 +202,8 @@ TEST_F(ArquivoLogTeste, LogBackupRowAndTheDateLimit)
     const QDateTime quando(QDate(2024, 3, 5), QTime(14, 7, 9));
     m_arquivo.GravarLogBackup(QStringLiteral("X"), QStringLiteral("OPERADOR"), quando);
     m_arquivo.GravarLogBackup(QStringLiteral("P"), QStringLiteral("OPERADOR"), quando);
-    QSqlQuery consulta = m_instalacao.principal().executar(
-        QStringLiteral("select TIPO_LB, DATA_LB, USUARIO_LB, ID_LB from LOG_BACKUP order by ID_LB"));
+    QSqlQuery consulta = m_instalacao.principal().executar(QStringLiteral(
+        "select TIPO_LB, DATA_LB, USUARIO_LB, ID_LB from LOG_BACKUP order by ID_LB"));
     ASSERT_TRUE(consulta.next());
     EXPECT_EQ(consulta.value(0).toString(), QStringLiteral("X"));
     EXPECT_EQ(consulta.value(1).toDateTime(), quando);

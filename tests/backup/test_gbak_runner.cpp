@@ -118,15 +118,17 @@ TEST_F(RunnerTeste, TheOutcomeOfStandInsThatEndOnTheirOwn)
         SCOPED_TRACE(caso.script);
         QFile::remove(m_backup);
         GbakRunner runner;
-        const ResultadoGbak r = executar(runner, opcoesFerramenta(QString::fromLatin1(caso.script)));
+        const ResultadoGbak r =
+            executar(runner, opcoesFerramenta(QString::fromLatin1(caso.script)));
         EXPECT_TRUE(r.iniciado);
         EXPECT_FALSE(r.cancelado);
         EXPECT_EQ(r.sucesso, caso.sucesso);
         EXPECT_EQ(r.exitStatus, caso.status);
         EXPECT_EQ(r.bytesErro, caso.bytesErro);
         EXPECT_TRUE(r.falha.contains(QString::fromUtf8(caso.falha))) << r.falha.toStdString();
-        if (caso.bytesErro > 0)
+        if (caso.bytesErro > 0) {
             EXPECT_EQ(r.erro, QString(GbakRunner::kLimiteErro, u'E'));
+        }
         // A failed run leaves nothing; a good one leaves exactly the backup file.
         EXPECT_EQ(arquivosDeBackup(m_pasta),
                   caso.sucesso ? QStringList{QFileInfo(m_backup).fileName()} : QStringList{});
@@ -137,8 +139,9 @@ TEST_F(RunnerTeste, OutputArrivesPieceByPieceAndWholeInTheResult)
 {
     GbakRunner runner;
     QString recebido;
-    const ResultadoGbak r = executar(runner, opcoesFerramenta(QStringLiteral("gbak_inunda_erro.sh")),
-                                     [&recebido](const QString& t) { recebido += t; });
+    const ResultadoGbak r =
+        executar(runner, opcoesFerramenta(QStringLiteral("gbak_inunda_erro.sh")),
+                 [&recebido](const QString& t) { recebido += t; });
     EXPECT_EQ(recebido, QStringLiteral("gbak:antes do erro\ngbak:depois do erro\n"));
     EXPECT_EQ(r.saida, recebido);
 }
@@ -147,13 +150,13 @@ TEST_F(RunnerTeste, CancelStopsTheToolAndRemovesThePartialFile)
 {
     GbakRunner runner;
     bool viuParcial = false;
-    const ResultadoGbak r = executar(
-        runner, opcoesFerramenta(QStringLiteral("gbak_lento.sh")), [&](const QString& trecho) {
-            if (!trecho.contains(QStringLiteral("marcador")))
-                return;
-            viuParcial = !arquivosDeBackup(m_pasta).isEmpty();
-            runner.cancelar();
-        });
+    const ResultadoGbak r = executar(runner, opcoesFerramenta(QStringLiteral("gbak_lento.sh")),
+                                     [&](const QString& trecho) {
+                                         if (!trecho.contains(QStringLiteral("marcador")))
+                                             return;
+                                         viuParcial = !arquivosDeBackup(m_pasta).isEmpty();
+                                         runner.cancelar();
+                                     });
     EXPECT_TRUE(viuParcial) << "the stand-in had written nothing before the cancel";
     EXPECT_TRUE(r.cancelado);
     EXPECT_FALSE(r.sucesso);
@@ -230,7 +233,8 @@ TEST_F(RunnerTeste, RealGbakBacksUpADatabaseWhosePathHasBlanks)
     EXPECT_TRUE(r.sucesso) << r.erro.toStdString() << r.falha.toStdString();
     EXPECT_TRUE(r.saida.contains(QStringLiteral("gbak:")));
     EXPECT_EQ(arquivosDeBackup(m_pasta), QStringList{QFileInfo(m_backup).fileName()});
-    EXPECT_EQ(restaurarComGbak(m_backup, QDir(bancos.pasta()).filePath(QStringLiteral("R.FDB"))), 0);
+    EXPECT_EQ(restaurarComGbak(m_backup, QDir(bancos.pasta()).filePath(QStringLiteral("R.FDB"))),
+              0);
 
     // A database that does not exist: the tool's own message, and no backup file.
     QFile::remove(m_backup);
@@ -261,7 +265,8 @@ TEST_F(RunnerTeste, RealGbakThroughTheLoopbackServerTakesThePasswordFromItsEnvir
     const ResultadoGbak r = executar(runner, opcoes);
     EXPECT_TRUE(r.sucesso) << r.erro.toStdString() << r.falha.toStdString();
     EXPECT_FALSE(r.saida.contains(servidor.senha));
-    EXPECT_EQ(restaurarComGbak(m_backup, QDir(bancos.pasta()).filePath(QStringLiteral("R.FDB"))), 0);
+    EXPECT_EQ(restaurarComGbak(m_backup, QDir(bancos.pasta()).filePath(QStringLiteral("R.FDB"))),
+              0);
 
     QFile::remove(m_backup);
     opcoes.senha = servidor.senha + QStringLiteral("-errada");
@@ -301,15 +306,37 @@ TEST(LocalizadorGbak, SearchOrderAndWhatCounts)
         QString esperado; // folder of the tool found; empty: none
     };
     const QList<Caso> casos = {
-        {"destination first", [&] { colocar(destino, true); colocar(programa, true); }, destino,
-         destino},
-        {"program folder", [&] { colocar(programa, true); colocar(bkp, true); }, destino, programa},
-        {"program bkp folder", [&] { colocar(bkp, true); colocar(noPath, true); }, destino, bkp},
+        {"destination first",
+         [&] {
+             colocar(destino, true);
+             colocar(programa, true);
+         },
+         destino, destino},
+        {"program folder",
+         [&] {
+             colocar(programa, true);
+             colocar(bkp, true);
+         },
+         destino, programa},
+        {"program bkp folder",
+         [&] {
+             colocar(bkp, true);
+             colocar(noPath, true);
+         },
+         destino, bkp},
         {"then PATH", [&] { colocar(noPath, true); }, destino, noPath},
         {"a file that cannot run does not count",
-         [&] { colocar(destino, false); colocar(programa, true); }, destino, programa},
+         [&] {
+             colocar(destino, false);
+             colocar(programa, true);
+         },
+         destino, programa},
         {"an empty destination is not the current folder",
-         [&] { colocar(destino, true); colocar(noPath, true); }, QString(), noPath},
+         [&] {
+             colocar(destino, true);
+             colocar(noPath, true);
+         },
+         QString(), noPath},
         {"nowhere", [] {}, destino, QString()},
     };
     qputenv("PATH", (noPath + u':' + vazia).toLocal8Bit());
@@ -321,7 +348,8 @@ TEST(LocalizadorGbak, SearchOrderAndWhatCounts)
         caso.preparar();
         const QString achado = LocalizadorGbak::localizar(caso.pastaDestino, programa);
         EXPECT_EQ(achado.isEmpty() ? QString() : QFileInfo(achado).absolutePath(),
-                  caso.esperado.isEmpty() ? QString() : QFileInfo(caso.esperado).absoluteFilePath());
+                  caso.esperado.isEmpty() ? QString()
+                                          : QFileInfo(caso.esperado).absoluteFilePath());
     }
     QDir::setCurrent(pastaAntiga);
     qputenv("PATH", pathAntigo);

@@ -1,4 +1,5 @@
 // File names, the LOG_BACKUP type and the version check: pure rules, checked by tables.
+#include "backup/BancoEmbutido.h"
 #include "backup/GbakRunner.h"
 #include "backup/NomesBackup.h"
 #include "backup/VerificacaoVersao.h"
@@ -142,4 +143,24 @@ TEST(GbakRunnerArgumentos, ThePartialFileLiesBesideTheBackup)
     EXPECT_TRUE(parcial.startsWith(QStringLiteral("/bkp/a b/ACME_050324_1407.fbk")));
     EXPECT_NE(parcial, QStringLiteral("/bkp/a b/ACME_050324_1407.fbk"));
     EXPECT_TRUE(parcial.contains(QStringLiteral("4242")));
+}
+
+TEST(BancoEmbutido, WhichPathsTheEmbeddedEngineOpens)
+{
+    const struct
+    {
+        const char* banco;
+        bool embutido;
+    } casos[] = {
+        {"/dados/PRINCIPAL.FDB", true},
+        {"/dados com espaço/a:b.fdb", true},
+        {"PRINCIPAL.FDB", true},
+        {"localhost:/dados/PRINCIPAL.FDB", false},
+        {"servidor/3051:/dados/PRINCIPAL.FDB", false},
+        {"inet://servidor//dados/PRINCIPAL.FDB", false},
+        {"", false},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(BancoEmbutido::ehCaminhoEmbutido(QString::fromUtf8(caso.banco)), caso.embutido)
+            << caso.banco;
 }

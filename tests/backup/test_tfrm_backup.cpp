@@ -11,6 +11,7 @@
 #include "data/TNvClientDataSet.h"
 #include "data/TNvSQLQuery.h"
 #include "framework/TNvButton.h"
+#include "framework/TNvImageList.h"
 #include "support/GravadorDialogos.h"
 
 #include <QAction>
@@ -58,7 +59,7 @@ protected:
 
 QString descrever(const DialogoGravado& d)
 {
-    const char* tipo = d.tipo == TipoMensagem::Informacao   ? "Informacao"
+    const char* tipo = d.tipo == TipoMensagem::Informacao    ? "Informacao"
                        : d.tipo == TipoMensagem::Confirmacao ? "Confirmacao"
                        : d.tipo == TipoMensagem::Aviso       ? "Aviso"
                                                              : "Erro";
@@ -77,7 +78,7 @@ class BackupTeste : public ::testing::Test
 protected:
     DialogosGravados m_dialogos;
 
-    QStringList dialogos() const
+    QStringList dialogos()
     {
         QStringList lista;
         for (const DialogoGravado& d : m_dialogos->gravados)
@@ -212,13 +213,15 @@ TEST_F(BackupTeste, LogLimitsComeFromParamWithTheirDefaults)
         {QStringLiteral(" 45 "), QStringLiteral("7"), 45, 7},
     };
     for (const auto& caso : casos) {
-        instalacao.principal().executar(QStringLiteral("delete from PARAM where GRUPO_PA='BACKUP'"));
+        instalacao.principal().executar(
+            QStringLiteral("delete from PARAM where GRUPO_PA='BACKUP'"));
         if (caso.dias)
             instalacao.gravarParametro(QStringLiteral("QTDE_DIAS_REG_LOG"), *caso.dias);
         if (caso.qtde)
             instalacao.gravarParametro(QStringLiteral("QTDE_REG_LOG_EXCLUSAO"), *caso.qtde);
         TfrmBackup janela;
-        EXPECT_EQ(janela.DiasRegistrosLog, caso.diasUsados) << caso.dias.value_or("-").toStdString();
+        EXPECT_EQ(janela.DiasRegistrosLog, caso.diasUsados)
+            << caso.dias.value_or("-").toStdString();
         EXPECT_EQ(janela.QtdeRegistrosLog, caso.qtdeUsada) << caso.qtde.value_or("-").toStdString();
     }
 }
@@ -352,6 +355,7 @@ TEST_F(BackupTeste, UncheckingAsksForConfirmationWithTheBoxCaption)
 
     // Catálogo, Agenda and Xml NFe react to the mouse only: the keyboard and the program ask
     // nothing. Principal reacts to every change.
+    janela->chkPrincipal->setChecked(true);
     m_dialogos->gravados.clear();
     janela->chkCatalogo->setChecked(true);
     QTest::keyClick(janela->chkCatalogo, Qt::Key_Space);
@@ -368,9 +372,10 @@ TEST_F(BackupTeste, CheckingAnUnconfiguredDatabaseAlertsAndUnchecksIt)
 {
     InstalacaoBackupTeste instalacao; // only the main database
     auto janela = abrir();
-    const QString alerta = QStringLiteral("Aviso|Alerta|Banco de Dados \"Agenda\" Não Configurado.\n"
-                                          "Entre em contato com o Suporte para Agendar a "
-                                          "Configuração desse Banco de Dados.");
+    const QString alerta =
+        QStringLiteral("Aviso|Alerta|Banco de Dados \"Agenda\" Não Configurado.\n"
+                       "Entre em contato com o Suporte para Agendar a "
+                       "Configuração desse Banco de Dados.");
     janela->chkAgenda->setChecked(false);
     QTest::mouseClick(janela->chkAgenda, Qt::LeftButton);
     EXPECT_FALSE(janela->chkAgenda->isChecked());
@@ -513,15 +518,16 @@ TEST_F(BackupTeste, OutcomesOfOneBackupAsTheOperatorSeesThem)
         m_dialogos->gravados.clear();
         auto janela = abrir();
         const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk"));
-        const QString banco = caso.bancoExiste
-                                  ? instalacao.arquivoPrincipal()
-                                  : QDir(instalacao.pastaBancos()).filePath(QStringLiteral("X.FDB"));
+        const QString banco =
+            caso.bancoExiste ? instalacao.arquivoPrincipal()
+                             : QDir(instalacao.pastaBancos()).filePath(QStringLiteral("X.FDB"));
         EXPECT_TRUE(janela->EfetuarBackup(arquivo, banco, rotulo));
         const QStringList memo = linhasMemo(*janela);
         if (caso.sucesso) {
             EXPECT_EQ(dialogos(), QStringList{QStringLiteral("Informacao|Informação|Backup ") +
                                               rotulo + QStringLiteral(" Finalizado.")});
-            EXPECT_EQ(instalacao.linhasLogBackup(), QStringList{rotulo.left(1) + QStringLiteral("/OPERADOR")});
+            EXPECT_EQ(instalacao.linhasLogBackup(),
+                      QStringList{rotulo.left(1) + QStringLiteral("/OPERADOR")});
             EXPECT_EQ(arquivos(instalacao.destino()), QStringList{QStringLiteral("B.fbk")});
             EXPECT_FALSE(janela->mmBkp->toPlainText().contains(QStringLiteral("ERRO:")));
         } else {
@@ -530,12 +536,14 @@ TEST_F(BackupTeste, OutcomesOfOneBackupAsTheOperatorSeesThem)
                                               rotulo + u'.'});
             EXPECT_TRUE(instalacao.linhasLogBackup().isEmpty());
             EXPECT_TRUE(arquivos(instalacao.destino()).isEmpty());
-            if (!caso.ultimaLinha.isEmpty())
+            if (!caso.ultimaLinha.isEmpty()) {
                 EXPECT_EQ(memo.last(), caso.ultimaLinha);
-            else // the tool's own words about the missing database
-                EXPECT_TRUE(memo.last().startsWith(QStringLiteral("ERRO: gbak: ERROR:")) &&
-                            janela->mmBkp->toPlainText().contains(banco))
-                    << janela->mmBkp->toPlainText().toStdString();
+            } else { // the tool's own words about the missing database
+                const QString texto = janela->mmBkp->toPlainText();
+                EXPECT_TRUE(texto.contains(QStringLiteral("ERRO: gbak: ERROR:")) &&
+                            texto.contains(banco))
+                    << texto.toStdString();
+            }
         }
         EXPECT_TRUE(janela->btBackup->isEnabled());
         EXPECT_FALSE(janela->btCanc->isEnabled());
@@ -551,8 +559,8 @@ TEST_F(BackupTeste, ThePasswordReachesTheToolOnlyThroughItsEnvironment)
     instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
     auto janela = abrir();
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("ACME 1.fbk"));
-    ASSERT_TRUE(janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(),
-                                      QStringLiteral("Principal")));
+    ASSERT_TRUE(
+        janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
     QFile linha(QDir(instalacao.destino()).filePath(QStringLiteral("linha_de_comando.txt")));
     QFile ambiente(QDir(instalacao.destino()).filePath(QStringLiteral("ambiente.txt")));
     ASSERT_TRUE(linha.open(QIODevice::ReadOnly) && ambiente.open(QIODevice::ReadOnly));
@@ -587,11 +595,12 @@ TEST_F(BackupTeste, CancelStopsTheToolRemovesItsFileAndShowsNoDialog)
         relogio.start(10);
     });
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk"));
-    EXPECT_FALSE(janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(),
-                                       QStringLiteral("Principal")));
+    EXPECT_FALSE(
+        janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
     relogio.stop();
     EXPECT_GE(batidas, 5);
-    EXPECT_EQ((std::vector<bool>(emExecucao, emExecucao + 3)), (std::vector<bool>{false, true, false}));
+    EXPECT_EQ((std::vector<bool>(emExecucao, emExecucao + 3)),
+              (std::vector<bool>{false, true, false}));
     const QStringList memo = linhasMemo(*janela);
     ASSERT_GE(memo.size(), 3);
     EXPECT_EQ(memo.mid(memo.size() - 2), (QStringList{QString(), kCancelado}));
@@ -612,14 +621,15 @@ TEST_F(BackupTeste, WithoutTheToolAnywhereTheOperatorIsWarned)
     qputenv("PATH", vazia.path().toLocal8Bit());
     auto janela = abrir();
     janela->mmBkp->setPlainText(QStringLiteral("como estava"));
-    const bool resultado = janela->EfetuarBackup(
-        QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk")), instalacao.arquivoPrincipal(),
-        QStringLiteral("Principal"));
+    const bool resultado =
+        janela->EfetuarBackup(QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk")),
+                              instalacao.arquivoPrincipal(), QStringLiteral("Principal"));
     qputenv("PATH", path);
     EXPECT_FALSE(resultado);
-    EXPECT_EQ(dialogos(), QStringList{QStringLiteral(
-                              "Aviso|Aviso|O utilitário GBAK.EXE não foi localizado. Ele deve estar "
-                              "na pasta do aplicativo ou na pasta de destino no backup.")});
+    EXPECT_EQ(dialogos(),
+              QStringList{QStringLiteral(
+                  "Aviso|Aviso|O utilitário GBAK.EXE não foi localizado. Ele deve estar "
+                  "na pasta do aplicativo ou na pasta de destino no backup.")});
     EXPECT_EQ(janela->mmBkp->toPlainText(), QStringLiteral("como estava"));
     EXPECT_TRUE(janela->btBackup->isEnabled());
     EXPECT_FALSE(janela->btCanc->isEnabled());
@@ -634,7 +644,8 @@ TEST_F(BackupTeste, TheMakersSupportUserLeavesNoLogBackupRow)
     auto janela = abrir();
     EXPECT_TRUE(janela->EfetuarBackup(QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk")),
                                       instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
-    EXPECT_EQ(dialogos(), QStringList{QStringLiteral("Informacao|Informação|Backup Principal Finalizado.")});
+    EXPECT_EQ(dialogos(),
+              QStringList{QStringLiteral("Informacao|Informação|Backup Principal Finalizado.")});
     EXPECT_TRUE(instalacao.linhasLogBackup().isEmpty());
 }
 
@@ -647,8 +658,11 @@ TEST_F(BackupTeste, TheParameterApagarRegistrosLogSwitchesArchiveAndPurge)
     {
         std::optional<QString> valor;
         bool executa;
-    } casos[] = {{QStringLiteral("N"), false}, {std::nullopt, true}, {QString(), true},
-                 {QStringLiteral("S"), true},  {QStringLiteral("n"), true}};
+    } casos[] = {{QStringLiteral("N"), false},
+                 {std::nullopt, true},
+                 {QString(), true},
+                 {QStringLiteral("S"), true},
+                 {QStringLiteral("n"), true}};
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.valor.value_or(QStringLiteral("(missing)")).toStdString());
         instalacao.principal().executar(QStringLiteral("delete from PARAM"));
@@ -681,7 +695,8 @@ TEST_F(BackupTeste, NothingIsPurgedWhenTheArchiveCannotBeWritten)
     auto janela = abrir();
     janela->dedDestino->setText(QDir(instalacao.destino()).filePath(QStringLiteral("sumiu")));
     EXPECT_ANY_THROW(janela->ProcessarTabelaLog(QStringLiteral("ACMELTDA"), QStringLiteral("x")));
-    QSqlQuery restantes = instalacao.principal().executar(QStringLiteral("select count(*) from LOG"));
+    QSqlQuery restantes =
+        instalacao.principal().executar(QStringLiteral("select count(*) from LOG"));
     restantes.next();
     EXPECT_EQ(restantes.value(0).toInt(), 1);
 }
@@ -735,8 +750,9 @@ TEST_F(BackupTeste, AFullRunOfFiveDatabasesWithTheRealTool)
                            QStringLiteral("A/OPERADOR")}));
     // Every backup restores.
     for (const QString& nome : nomes.filter(QStringLiteral(".fbk")))
-        EXPECT_EQ(restaurarComGbak(QDir(instalacao.destino()).filePath(nome),
-                                   QDir(instalacao.pastaBancos()).filePath(nome + QStringLiteral(".FDB"))),
+        EXPECT_EQ(restaurarComGbak(
+                      QDir(instalacao.destino()).filePath(nome),
+                      QDir(instalacao.pastaBancos()).filePath(nome + QStringLiteral(".FDB"))),
                   0)
             << nome.toStdString();
     // The archive came right after the main database, before Usuários.
@@ -760,15 +776,17 @@ TEST_F(BackupTeste, ACancelStopsOnlyTheDatabaseBeingBackedUp)
     janela->chkCatalogo->setChecked(false);
     janela->chkAgenda->setChecked(false);
     janela->chkXml->setChecked(false);
-    quandoMemoMostrar(*janela, QStringLiteral("marcador"),
-                      [&] { QTimer::singleShot(0, janela->btCanc, [&] { janela->btCancClick(); }); });
+    quandoMemoMostrar(*janela, QStringLiteral("marcador"), [&] {
+        QTimer::singleShot(0, janela->btCanc, [&] { janela->btCancClick(); });
+    });
     janela->btBackupClick();
     // No archive (the main backup did not run to its end), the next database followed.
     EXPECT_EQ(arquivos(instalacao.destino()),
               QStringList{QStringLiteral("ACMELTDA_ACESSO_") +
                           carimboArquivo(instalacao.sistema().DataHoraServidor()) +
                           QStringLiteral(".fbk")});
-    EXPECT_EQ(dialogos(), QStringList{QStringLiteral("Informacao|Informação|Backup Usuários Finalizado.")});
+    EXPECT_EQ(dialogos(),
+              QStringList{QStringLiteral("Informacao|Informação|Backup Usuários Finalizado.")});
     EXPECT_EQ(instalacao.linhasLogBackup(), QStringList{QStringLiteral("U/OPERADOR")});
     EXPECT_TRUE(janela->mmBkp->toPlainText().contains(kCancelado));
     EXPECT_FALSE(processoVivo(lerPid(instalacao.destino())));

@@ -20,15 +20,27 @@ void rotulo(QPainter& p, int y, const QString& texto)
     p.drawText(QRect(24, y, 250, 18), Qt::AlignLeft | Qt::AlignVCenter, texto);
 }
 
-void campo(QPainter& p, const QRect& area, const QString& icone)
+enum class Icone { Usuario, Cadeado };
+
+void campo(QPainter& p, const QRect& area, Icone icone)
 {
     p.setPen(QColor(200, 205, 214));
     p.setBrush(kCampo);
     p.drawRoundedRect(area, 6, 6);
-    QFont fonte(QStringLiteral("DejaVu Sans"), 11);
-    p.setFont(fonte);
-    p.setPen(kAzul);
-    p.drawText(QRect(area.left() + 6, area.top(), 34, area.height()), Qt::AlignCenter, icone);
+    const QPointF centro(area.left() + 22, area.center().y() + 0.5);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kAzul);
+    if (icone == Icone::Usuario) {
+        p.drawEllipse(QRectF(centro.x() - 4.5, centro.y() - 9, 9, 9));
+        p.drawChord(QRectF(centro.x() - 8, centro.y() + 1, 16, 16), 0, 180 * 16);
+    } else {
+        p.setPen(QPen(kAzul, 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawArc(QRectF(centro.x() - 4.5, centro.y() - 9, 9, 10), 0, 180 * 16);
+        p.setPen(Qt::NoPen);
+        p.setBrush(kAzul);
+        p.drawRoundedRect(QRectF(centro.x() - 6.5, centro.y() - 4, 13, 10), 2, 2);
+    }
 }
 
 } // namespace
@@ -73,9 +85,9 @@ QPixmap figuraFundoAcesso(bool servidor)
     p.drawText(QRect(0, 146, 298, 20), Qt::AlignCenter, QStringLiteral("Norvik Sistemas"));
 
     rotulo(p, 218, QStringLiteral("Usuário"));
-    campo(p, QRect(22, 237, 253, 36), QStringLiteral("👤"));
+    campo(p, QRect(22, 237, 253, 36), Icone::Usuario);
     rotulo(p, 276, QStringLiteral("Senha"));
-    campo(p, QRect(22, 291, 253, 28), QStringLiteral("🔒"));
+    campo(p, QRect(22, 291, 253, 28), Icone::Cadeado);
     if (servidor)
         rotulo(p, 324, QStringLiteral("Empresa"));
     return figura;
