@@ -1,5 +1,5 @@
 /* Demo company for the demonstration installation. */
-insert into CONFIG (ID_CF, NOME_EMPRESA, SIGLAREP) values (1, 'ACME Calçados Ltda', 'ACM');
+update CONFIG set NOME_EMPRESA = 'ACME Calçados Ltda', SIGLAREP = 'ACM' where ID_CF = 1;
 
 execute procedure GRAVALOG ('1', 'CLIENTE', 'INSERIDO', 'ADMIN', dateadd(-400 day to current_timestamp), '', '');
 execute procedure GRAVALOG ('1', 'CLIENTE', 'NOME_CL', 'ADMIN', dateadd(-300 day to current_timestamp), 'ACME', 'ACME Calçados');

@@ -9,6 +9,10 @@ create table CONFIG (
   constraint PK_CONFIG primary key (ID_CF)
 );
 
+/* The installation's single configuration row. */
+insert into CONFIG (ID_CF) values (1);
+commit;
+
 /* System parameters: one row per group and name. */
 create table PARAM (
   GRUPO_PA varchar(60) not null,

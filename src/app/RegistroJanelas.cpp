@@ -1,6 +1,8 @@
 #include "app/RegistroJanelas.h"
 
 #include "app/TfrmPrincipal.h"
+#include "backup/TfrmBackup.h"
+#include "validation/TfrmValidaBkp.h"
 #include "changelog/TfrmLogAtuAplic.h"
 #include "framework/mdi/TfMdiChild.h"
 #include "parametros/TfrmParametrosFormulario.h"
@@ -40,6 +42,9 @@ void registrarJanelasDoPrograma()
         });
     };
     definirAcoesPopupMdi(acoes);
+
+    TfrmPrincipal::definirFabricas([](QWidget* dono) { return new TfrmBackup(dono); },
+                                   [](QWidget* dono) { return new TfrmValidaBkp(dono); });
 }
 
 } // namespace zelt

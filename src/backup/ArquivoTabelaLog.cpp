@@ -8,6 +8,7 @@
 #include "platform/Relogio.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace zelt {
 
@@ -62,13 +63,17 @@ int ArquivoTabelaLog::Salvar(const QString& arquivo, int qtde)
 {
     emitirComHora(QStringLiteral("Data Ini Salvar "));
     emit linha(QStringLiteral("Realizando Backup dos Registros da Tabela LOG..."));
+    Extremos buscados;
 
     m_cdsLog->Close();
-    m_cdsLog->Params().ParamByName(QStringLiteral("QTDE_REG")).Value = qtde;
-    m_cdsLog->Open();
-    const Extremos buscados = extremos(*m_cdsLog);
-    m_cdsLog->SaveToFile(arquivo);
-    m_cdsLog->Close();
+    {
+        // Up to a quarter of a million rows: never kept past this block, also on an error.
+        const auto fechar = qScopeGuard([this] { m_cdsLog->Close(); });
+        m_cdsLog->Params().ParamByName(QStringLiteral("QTDE_REG")).Value = qtde;
+        m_cdsLog->Open();
+        buscados = extremos(*m_cdsLog);
+        m_cdsLog->SaveToFile(arquivo);
+    }
 
     // The purge that follows may only trust what the file really holds.
     TNvClientDataSet lido;

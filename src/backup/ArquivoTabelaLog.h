@@ -29,7 +29,7 @@ public:
         QStringLiteral("execute procedure EXCLUIR_REG_TAB_LOG(:QTDE_REG_EXCLUSAO, :DATA_LIMITE)");
     static inline const QString kSqlLogBackup =
         QStringLiteral("INSERT INTO LOG_BACKUP (ID_LB, TIPO_LB, DATA_LB, USUARIO_LB)\n"
-                       "VALUES (0, :TIPO, :DATA, :USUARIO)");
+                       "VALUES (0, :TIPO, :DATA, :USUARIO);");
 
     explicit ArquivoTabelaLog(QObject* dono = nullptr);
     ~ArquivoTabelaLog() override;

@@ -70,6 +70,11 @@ TSistema& SistemaAtual()
     return *sistema;
 }
 
+TSistema* TSistema::atualSeExistir()
+{
+    return instancia().get();
+}
+
 void TSistema::descartarAtual()
 {
     instancia().reset();

@@ -122,6 +122,8 @@ public:
     // Drops the process's session context so that the next SistemaAtual() reads the file again
     // (tests, and a new sign-in after the file changed).
     static void descartarAtual();
+    // The session context when it exists, without creating it.
+    static TSistema* atualSeExistir();
 
 private:
     TSistema();

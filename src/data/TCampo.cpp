@@ -55,6 +55,22 @@ QString formatarReal(double valor)
     return mantissa + u'E' + QString::number(texto.mid(e + 1).toInt());
 }
 
+// The platform's text of a BCD field (its currency form): exact, but without trailing zeros
+// after the decimal comma, so 1500.50 reads "1500,5" and 2000.00 "2000".
+QString formatarDecimalSemZeros(qint64 escalado, int escala)
+{
+    QString texto = DecimalExato::formatar(escalado, escala, kSeparadorDecimal);
+    if (escala > 0) {
+        qsizetype fim = texto.size();
+        while (texto.at(fim - 1) == u'0')
+            --fim;
+        if (texto.at(fim - 1) == kSeparadorDecimal)
+            --fim;
+        texto.truncate(fim);
+    }
+    return texto;
+}
+
 // The regional number, or the exponent form formatarReal writes ("1,5E20").
 double lerReal(const QString& texto)
 {
@@ -393,7 +409,7 @@ QString TCampo::textoDe(const TFieldDef& def, const QVariant& interno)
     case TipoCampo::Float:
         return formatarReal(interno.toDouble());
     case TipoCampo::BCD:
-        return DecimalExato::formatar(interno.toLongLong(), def.Size, kSeparadorDecimal);
+        return formatarDecimalSemZeros(interno.toLongLong(), def.Size);
     case TipoCampo::String:
     case TipoCampo::Memo:
         return interno.toString();

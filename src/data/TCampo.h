@@ -32,9 +32,10 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TProviderFlags)
 //
 // AsString, the plain text form (the regional formats, as the suite's change log writes them):
 // "" for NULL; integers in decimal; Float with up to 15 significant digits, regional decimal
-// comma, no thousands separators (3,14; 1E20 for large magnitudes); BCD with exactly its
-// scale's decimals (1234,50; -0,01); Date dd/mm/yyyy; Time hh:mm:ss; DateTime dd/mm/yyyy
-// hh:mm:ss; Boolean "True"/"False"; String and Memo the text; Blob its bytes as Latin-1.
+// comma, no thousands separators (3,14; 1E20 for large magnitudes); BCD exact, with the
+// decimal comma and without trailing zeros, as the platform's BCD fields give it (1500,5;
+// 2000; -0,01); Date dd/mm/yyyy; Time hh:mm:ss; DateTime dd/mm/yyyy hh:mm:ss; Boolean
+// "True"/"False"; String and Memo the text; Blob its bytes as Latin-1.
 class TCampo
 {
 public:

@@ -261,7 +261,6 @@ private:
     QVariant lerCampo(const char* guardado, int campo) const;
     const quint32* offsetsDe(const char* guardado) const;
     QByteArray codificarBuffer() const;
-    bool camposIguais(const char* a, const char* b, int campo) const;
 
     void reconstruirVisao(int linhaDesejada);
     QStringList camposDaOrdem(bool* descendente) const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/TNvImageList.h"
+
 #include "framework/LayoutBotao.h"
 
 #include <QImage>

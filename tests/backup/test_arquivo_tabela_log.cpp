@@ -35,7 +35,7 @@ protected:
     {
         m_instalacao.sistema().LigarComponentesForm(&m_arquivo);
         m_limite = ArquivoTabelaLog::dataLimite(m_instalacao.sistema().DataServidor(), 180);
-        ASSERT_EQ(ids(), QList<qint64>{}); // the demo rows have no LOG
+        m_instalacao.principal().executar(QStringLiteral("delete from LOG")); // demo rows
     }
 
     QString nomeCds(const QString& nome) const

@@ -70,8 +70,8 @@ qint64 lerPid(const QString& pasta)
 QStringList arquivosDeBackup(const QString& pasta)
 {
     QStringList nomes = QDir(pasta).entryList(QDir::Files);
-    nomes.removeAll(QStringLiteral("gbak"));
-    nomes.removeAll(QStringLiteral("gbak.pid"));
+    for (const char* nota : {"gbak", "gbak.pid", "linha_de_comando.txt", "ambiente.txt"})
+        nomes.removeAll(QString::fromLatin1(nota));
     return nomes;
 }
 

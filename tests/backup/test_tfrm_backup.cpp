@@ -22,6 +22,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSqlQuery>
@@ -112,6 +114,20 @@ protected:
     {
         QFile arquivo(QDir(pasta).filePath(QStringLiteral("gbak.pid")));
         return arquivo.open(QIODevice::ReadOnly) ? arquivo.readAll().trimmed().toLongLong() : 0;
+    }
+
+    // A slow stand-in that nobody stops would hang the test for its whole sleep: after a
+    // generous limit, kill it, so that the run ends and the test fails instead.
+    QTimer m_vigia;
+    void vigiarFerramenta(const QString& pasta)
+    {
+        m_vigia.setSingleShot(true);
+        QObject::connect(&m_vigia, &QTimer::timeout, [pasta] {
+            ADD_FAILURE() << "the stand-in was still running; killed";
+            if (const qint64 pid = lerPid(pasta); pid > 0)
+                ::kill(pid_t(pid), SIGKILL);
+        });
+        m_vigia.start(90000);
     }
 
     // Calls acao once the memo shows texto (the stand-in has started and is now silent).
@@ -578,6 +594,7 @@ TEST_F(BackupTeste, CancelStopsTheToolRemovesItsFileAndShowsNoDialog)
 {
     InstalacaoBackupTeste instalacao;
     instalarFerramenta(QStringLiteral("gbak_lento.sh"), instalacao.destino());
+    vigiarFerramenta(instalacao.destino());
     auto janela = abrir();
     bool emExecucao[3] = {};
     int batidas = 0;
@@ -690,6 +707,7 @@ TEST_F(BackupTeste, TheParameterApagarRegistrosLogSwitchesArchiveAndPurge)
 TEST_F(BackupTeste, NothingIsPurgedWhenTheArchiveCannotBeWritten)
 {
     InstalacaoBackupTeste instalacao;
+    instalacao.principal().executar(QStringLiteral("delete from LOG"));
     instalacao.principal().executar(
         QStringLiteral("insert into LOG (ID_LG, DATA_LG) values (1, '01.01.2000 10:00')"));
     auto janela = abrir();
@@ -710,6 +728,7 @@ TEST_F(BackupTeste, AFullRunOfFiveDatabasesWithTheRealTool)
     InstalacaoBackupTeste instalacao(todas);
     TSistema& sistema = instalacao.sistema();
     // LOG: one row old enough to go, one recent.
+    instalacao.principal().executar(QStringLiteral("delete from LOG"));
     instalacao.principal().executar(
         QStringLiteral("insert into LOG (ID_LG, DATA_LG) values (1, '01.01.2000 10:00')"));
     instalacao.principal().executar(
@@ -772,6 +791,7 @@ TEST_F(BackupTeste, ACancelStopsOnlyTheDatabaseBeingBackedUp)
     opcoes.acesso = true;
     InstalacaoBackupTeste instalacao(opcoes);
     instalarFerramenta(QStringLiteral("gbak_lento_no_principal.sh"), instalacao.destino());
+    vigiarFerramenta(instalacao.destino());
     auto janela = abrir();
     janela->chkCatalogo->setChecked(false);
     janela->chkAgenda->setChecked(false);
@@ -798,7 +818,10 @@ TEST_F(BackupTeste, ClosingTheWindowDuringARunStopsItAndClosesAfterwards)
     opcoes.acesso = true;
     InstalacaoBackupTeste instalacao(opcoes);
     instalarFerramenta(QStringLiteral("gbak_lento_no_principal.sh"), instalacao.destino());
+    vigiarFerramenta(instalacao.destino());
     auto janela = abrir();
+    for (QCheckBox* c : {janela->chkCatalogo, janela->chkAgenda, janela->chkXml})
+        c->setChecked(false);
     bool visivelAoPedir = false;
     quandoMemoMostrar(*janela, QStringLiteral("marcador"), [&] {
         QTimer::singleShot(0, janela.get(), [&] {
@@ -815,6 +838,38 @@ TEST_F(BackupTeste, ClosingTheWindowDuringARunStopsItAndClosesAfterwards)
     EXPECT_EQ(ArquivoIni(TSistema::caminhoParametrosIni())
                   .lerTexto(QStringLiteral("BACKUP"), QStringLiteral("DIR"), {}),
               instalacao.destino());
+}
+
+TEST_F(BackupTeste, ClosingItsMdiFrameDuringARunWaitsForTheRun)
+{
+    // Inside the main window the frame frees the window when it closes: it must not do so
+    // while the run is on the stack.
+    InstalacaoBackupTeste instalacao;
+    instalarFerramenta(QStringLiteral("gbak_lento.sh"), instalacao.destino());
+    vigiarFerramenta(instalacao.destino());
+    QMdiArea area;
+    area.resize(900, 700);
+    area.show();
+    definirAreaMdi(&area);
+    QPointer<JanelaBackup> janela = new JanelaBackup;
+    janela->MostrarMdi();
+    QCoreApplication::processEvents();
+    ASSERT_NE(janela->subJanela(), nullptr);
+    for (QCheckBox* c :
+         {janela->chkAcesso, janela->chkCatalogo, janela->chkAgenda, janela->chkXml}) {
+        c->blockSignals(true);
+        c->setChecked(false);
+        c->blockSignals(false);
+    }
+    quandoMemoMostrar(*janela, QStringLiteral("marcador"),
+                      [&] { QTimer::singleShot(0, &area, [&] { janela->subJanela()->close(); }); });
+    janela->btBackup->click();
+    ASSERT_FALSE(janela.isNull()) << "freed while its run was on the stack";
+    EXPECT_TRUE(janela->mmBkp->toPlainText().endsWith(kCancelado));
+    EXPECT_FALSE(processoVivo(lerPid(instalacao.destino())));
+    QTRY_VERIFY_WITH_TIMEOUT(janela.isNull(), 60000);
+    EXPECT_TRUE(area.subWindowList().isEmpty());
+    definirAreaMdi(nullptr);
 }
 
 TEST_F(BackupTeste, ARunThroughTheLoopbackServerWithTheSessionPassword)

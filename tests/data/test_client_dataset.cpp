@@ -494,11 +494,11 @@ TEST(ClientDataSetDelta, RecordsForEachKindOfChange)
         std::vector<RegistroDelta> esperado;
     } casos[] = {
         {"insert", {inserir}, {{S::Inserido, QStringLiteral("9|nove|")}}},
-        {"delete", {excluir(2)}, {{S::Excluido, QStringLiteral("2|dois|2,00")}}},
+        {"delete", {excluir(2)}, {{S::Excluido, QStringLiteral("2|dois|2")}}},
         {"modify two fields",
          {editar(2, "NOME", "DOIS"), editar(2, "VALOR", "-7,5")},
-         {{S::NaoModificado, QStringLiteral("2|dois|2,00")},
-          {S::Modificado, QStringLiteral("-|DOIS|-7,50")}}},
+         {{S::NaoModificado, QStringLiteral("2|dois|2")},
+          {S::Modificado, QStringLiteral("-|DOIS|-7,5")}}},
         {"modify to null",
          {editar(3, "VALOR", "")},
          {{S::NaoModificado, QStringLiteral("3|três|3,25")},
@@ -509,16 +509,16 @@ TEST(ClientDataSetDelta, RecordsForEachKindOfChange)
          {{S::Inserido, QStringLiteral("9|novo nove|")}}},
         {"modify then delete",
          {editar(1, "NOME", "UM"), excluir(1)},
-         {{S::Excluido, QStringLiteral("1|um|1,50")}}},
+         {{S::Excluido, QStringLiteral("1|um|1,5")}}},
         {"modify twice",
          {editar(1, "NOME", "x"), editar(1, "NOME", "y")},
-         {{S::NaoModificado, QStringLiteral("1|um|1,50")},
+         {{S::NaoModificado, QStringLiteral("1|um|1,5")},
           {S::Modificado, QStringLiteral("-|y|-")}}},
         {"modify back to the original", {editar(1, "NOME", "x"), editar(1, "NOME", "um")}, {}},
         {"in the order of the first change",
          {excluir(3), editar(1, "NOME", "UM"), inserir, editar(3 - 2, "VALOR", "0,01")},
          {{S::Excluido, QStringLiteral("3|três|3,25")},
-          {S::NaoModificado, QStringLiteral("1|um|1,50")},
+          {S::NaoModificado, QStringLiteral("1|um|1,5")},
           {S::Modificado, QStringLiteral("-|UM|0,01")},
           {S::Inserido, QStringLiteral("9|nove|")}}},
     };
@@ -819,7 +819,9 @@ TEST(ClientDataSetCampos, PlainTextFormsAndTheirParsing)
         {TipoCampo::Float, 0, "1.234,5", "1234,5", 1234.5},
         {TipoCampo::Float, 0, "0,1", "0,1", 0.1},
         {TipoCampo::Float, 0, "100000000000000000000", "1E20", 1e20},
-        {TipoCampo::BCD, 2, "1.234,5", "1234,50", QStringLiteral("1234.50")},
+        {TipoCampo::BCD, 2, "1.234,5", "1234,5", QStringLiteral("1234.50")},
+        {TipoCampo::BCD, 2, "2.000,00", "2000", QStringLiteral("2000.00")},
+        {TipoCampo::BCD, 3, "-0,0004", "0", QStringLiteral("0.000")},
         {TipoCampo::BCD, 2, "-0,005", "-0,01", QStringLiteral("-0.01")},
         {TipoCampo::BCD, 4, "922.337.203.685.477,5807", "922337203685477,5807",
          QStringLiteral("922337203685477.5807")},
@@ -894,10 +896,10 @@ TEST(ModeloClientDataSet, ShowsFieldsAndWritesThroughEditAndPost)
     EXPECT_EQ(modelo.rowCount(), 3);
     EXPECT_EQ(modelo.columnCount(), 3);
     EXPECT_EQ(modelo.headerData(1, Qt::Horizontal).toString(), QStringLiteral("NOME"));
-    EXPECT_EQ(modelo.data(modelo.index(0, 2)).toString(), QStringLiteral("1,50"));
+    EXPECT_EQ(modelo.data(modelo.index(0, 2)).toString(), QStringLiteral("1,5"));
     EXPECT_EQ(modelo.data(modelo.index(2, 1)).toString(), QStringLiteral("três"));
     EXPECT_EQ(modelo.data(modelo.index(0, 0), Qt::EditRole), QVariant(1));
-    EXPECT_EQ(modelo.data(modelo.index(0, 2), Qt::EditRole), QVariant(QStringLiteral("1,50")));
+    EXPECT_EQ(modelo.data(modelo.index(0, 2), Qt::EditRole), QVariant(QStringLiteral("1,5")));
 
     int reinicios = 0;
     QObject::connect(&modelo, &QAbstractItemModel::modelReset, [&reinicios] { ++reinicios; });

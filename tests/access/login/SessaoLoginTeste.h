@@ -42,10 +42,8 @@ public:
     {
         if (m_conexaoAcesso)
             m_conexaoAcesso->Close();
-        try {
-            SistemaAtual().FecharConexoes();
-        } catch (const std::exception&) {
-        }
+        if (TSistema* sistema = TSistema::atualSeExistir())
+            sistema->FecharConexoes();
     }
 
     TCRSQLConnection& acesso()

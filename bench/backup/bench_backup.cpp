@@ -1,0 +1,389 @@
+// The backup on a database of 200 MB and more (LOG of 250 000 rows plus a bulk table):
+//
+//   (a) wall time of EfetuarBackup of the main database against "gbak -v" run by hand on the
+//       same database, alternating, in one run (target: ratio <= 1.05);
+//   (b) during those backups, the longest gap between two ticks of a 10 ms timer of the
+//       window's event loop (target: <= 50 ms);
+//   (c) SalvarRegistrosLog + ExcluirRegistrosLog of 250 000 rows against a bare forward-only
+//       read of the same rows (target: <= 1.6 x), and the peak resident memory of the process
+//       that archives (target: < 400 MB). Each repetition runs in a child process of its own,
+//       on a fresh copy of the database (the purge deletes what it measures).
+//
+//   bench_backup [--rodadas N] [--pasta DIR]
+//
+// The database is built once into DIR (default /tmp/zelt-bench-backup) and reused.
+
+#include "backup/ArquivoTabelaLog.h"
+#include "backup/TfrmBackup.h"
+#include "config/TSistema.h"
+#include "data/CriadorBanco.h"
+#include "data/TCRSQLConnection.h"
+#include "framework/FormatosRegionais.h"
+#include "framework/ServicoDialogos.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+using namespace zelt;
+
+namespace {
+
+constexpr int kLinhasLog = 250000;
+constexpr double kMiB = 1024.0 * 1024.0;
+
+// Dialogs answer themselves: nobody is at the keyboard.
+class DialogosMudos : public ServicoDialogos
+{
+public:
+    BotaoMensagem mensagem(const PedidoMensagem& pedido) override { return pedido.padrao; }
+    std::optional<QString> entradaTexto(const QString&, const QString&, const QString&,
+                                        bool) override
+    {
+        return std::nullopt;
+    }
+    QString escolherArquivo(const PedidoArquivo&) override { return {}; }
+    QString escolherPasta(const QString&, const QString&) override { return {}; }
+};
+
+qint64 memoria(const char* campo)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefixo = QByteArray(campo) + ':';
+    for (const QByteArray& linha : status.readAll().split('\n'))
+        if (linha.startsWith(prefixo))
+            return linha.mid(prefixo.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
+    return -1;
+}
+
+double mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+void escrever(const QString& caminho, const QByteArray& conteudo)
+{
+    QFile arquivo(caminho);
+    if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw std::runtime_error("cannot write " + caminho.toStdString());
+    arquivo.write(conteudo);
+}
+
+// A program folder whose Parametros.ini points at banco; the session reads it on first use.
+TSistema& abrirSessao(const QString& pastaPrograma, const QString& banco)
+{
+    QDir().mkpath(pastaPrograma);
+    qputenv("ZELT_HOME", pastaPrograma.toLocal8Bit());
+    escrever(QDir(pastaPrograma).filePath(QStringLiteral("Parametros.ini")),
+             "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=" + banco.toUtf8() +
+                 "\n");
+    escrever(QDir(pastaPrograma).filePath(QStringLiteral("Segredos.ini")),
+             "[Banco]\nSENHA1=bench\n");
+    TSistema::descartarAtual();
+    TSistema& sistema = SistemaAtual();
+    sistema.Usuario = QStringLiteral("BENCH");
+    sistema.NomeEmpresa = QStringLiteral("Bench Ltda");
+    sistema.CriarConexoes();
+    sistema.ConfigurarConexoes();
+    return sistema;
+}
+
+void executarBloco(TCRSQLConnection& conexao, const QString& bloco)
+{
+    QSqlQuery consulta(conexao.banco());
+    if (!consulta.exec(bloco))
+        throw std::runtime_error("block failed");
+}
+
+// The main database with 250 000 LOG rows, all older than any purge limit, and bulk rows
+// until the file passes 200 MB. Texts carry uuids so that record compression cannot shrink
+// them away.
+QString prepararBanco(const QString& pasta)
+{
+    const QString banco = QDir(pasta).filePath(QStringLiteral("MODELO.FDB"));
+    if (QFileInfo(banco).size() > 200 * kMiB)
+        return banco;
+    QFile::remove(banco);
+    QDir().mkpath(pasta);
+    std::printf("building %s ...\n", qPrintable(banco));
+    std::fflush(stdout);
+    criarBancoDeScripts(banco, {QStringLiteral(ZELT_DB_DIR "/principal.sql"),
+                                QStringLiteral(ZELT_DB_DIR "/demo_principal.sql")});
+    TSistema& sistema = abrirSessao(QDir(pasta).filePath(QStringLiteral("programa")), banco);
+    TCRSQLConnection& conexao = *sistema.ConexaoPrincipal;
+    conexao.Open();
+    executarBloco(
+        conexao,
+        QStringLiteral("execute block as\n"
+                       "declare i integer = 0;\n"
+                       "begin\n"
+                       "  while (i < %1) do begin\n"
+                       "    insert into LOG (ID_LG, CHAVE_LG, ARQUIVO_LG, CAMPO_LG,\n"
+                       "      USUARIO_LG, DATA_LG, VRANT_LG, VRATU_LG)\n"
+                       "    values (:i + 1000, 'CHAVE ' || :i, 'CLIENTES', 'NOME_CL',\n"
+                       "      'OPERADOR', dateadd(:i second to timestamp '2022-01-01 "
+                       "08:00:00'),\n"
+                       "      'antes ' || uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()),\n"
+                       "      'depois ' || uuid_to_char(gen_uuid()) || uuid_to_char(gen_uuid()));\n"
+                       "    i = i + 1;\n"
+                       "  end\n"
+                       "end")
+            .arg(kLinhasLog));
+    conexao.executar(QStringLiteral("create table BULK (ID integer not null primary key, "
+                                    "TXT varchar(1000))"));
+    for (int lote = 0; QFileInfo(banco).size() < 215 * kMiB && lote < 40; ++lote)
+        executarBloco(conexao, QStringLiteral("execute block as\n"
+                                              "declare i integer = 0;\n"
+                                              "declare t varchar(1000);\n"
+                                              "begin\n"
+                                              "  while (i < 20000) do begin\n"
+                                              "    t = '';\n"
+                                              "    while (char_length(t) < 940) do\n"
+                                              "      t = t || uuid_to_char(gen_uuid());\n"
+                                              "    insert into BULK values (%1 * 20000 + :i, :t);\n"
+                                              "    i = i + 1;\n"
+                                              "  end\n"
+                                              "end")
+                                   .arg(lote));
+    sistema.FecharConexoes();
+    TSistema::descartarAtual();
+    return banco;
+}
+
+// --- (a) and (b) ---
+
+struct Tique
+{
+    QElapsedTimer relogio;
+    qint64 ultimo = -1;
+    qint64 maiorIntervalo = 0;
+    std::vector<qint64> intervalos;
+    void bater()
+    {
+        const qint64 agora = relogio.elapsed();
+        if (ultimo >= 0) {
+            maiorIntervalo = std::max(maiorIntervalo, agora - ultimo);
+            intervalos.push_back(agora - ultimo);
+        }
+        ultimo = agora;
+    }
+};
+
+int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
+{
+    const QString banco = QDir(pasta).filePath(QStringLiteral("PRINCIPAL.FDB"));
+    QFile::remove(banco);
+    QFile::copy(modelo, banco);
+    const QString destino = QDir(pasta).filePath(QStringLiteral("destino com espaço"));
+    QDir().mkpath(destino);
+    TSistema& sistema = abrirSessao(QDir(pasta).filePath(QStringLiteral("programa")), banco);
+    ServicoDialogos::instalar(std::make_unique<DialogosMudos>());
+
+    TfrmBackup janela;
+    janela.show();
+    QCoreApplication::processEvents();
+    const QString arquivo = QDir(destino).filePath(QStringLiteral("BENCH_010124_0800.fbk"));
+    const QString manual = QDir(destino).filePath(QStringLiteral("MANUAL.fbk"));
+
+    std::vector<double> tJanela, tManual, gaps;
+    qint64 linhasMemo = 0;
+    for (int r = 0; r < rodadas; ++r) {
+        QFile::remove(arquivo);
+        Tique tique;
+        QTimer relogio;
+        QObject::connect(&relogio, &QTimer::timeout, [&tique] { tique.bater(); });
+        tique.relogio.start();
+        relogio.start(10);
+        QElapsedTimer t;
+        t.start();
+        const bool ok = janela.EfetuarBackup(arquivo, banco, QStringLiteral("Principal"));
+        tJanela.push_back(t.elapsed() / 1000.0);
+        relogio.stop();
+        gaps.push_back(double(tique.maiorIntervalo));
+        linhasMemo = janela.mmBkp->document()->blockCount();
+        if (!ok || !QFileInfo::exists(arquivo)) {
+            std::printf("EfetuarBackup failed:\n%s\n",
+                        qPrintable(janela.mmBkp->toPlainText().right(2000)));
+            return 1;
+        }
+        janela.mmBkp->clear();
+
+        // By hand: the same tool, the same database, output to /dev/null.
+        sistema.FecharConexoes(); // the embedded engine holds the file for one process
+        QFile::remove(manual);
+        t.restart();
+        const QString comando = QStringLiteral("gbak -v '%1' '%2' > /dev/null").arg(banco, manual);
+        const int rc = std::system(comando.toLocal8Bit().constData());
+        tManual.push_back(t.elapsed() / 1000.0);
+        if (rc != 0) {
+            std::printf("manual gbak failed (%d)\n", rc);
+            return 1;
+        }
+        std::printf(
+            "round %d: EfetuarBackup %.2f s, gbak by hand %.2f s, longest tick gap %.0f ms\n",
+            r + 1, tJanela.back(), tManual.back(), gaps.back());
+        std::fflush(stdout);
+    }
+    const double razao = mediana(tJanela) / mediana(tManual);
+    std::printf(
+        "(a) backup of %.0f MB (file %.0f MB, memo %lld lines): EfetuarBackup median %.2f s, "
+        "by hand median %.2f s, ratio %.3f (target <= 1.05) %s\n",
+        QFileInfo(banco).size() / kMiB, QFileInfo(arquivo).size() / kMiB, (long long)linhasMemo,
+        mediana(tJanela), mediana(tManual), razao, razao <= 1.05 ? "MET" : "NOT MET");
+    const double maior = *std::max_element(gaps.begin(), gaps.end());
+    std::printf(
+        "(b) longest gap between 10 ms ticks during the backups: %.0f ms (target <= 50) %s\n",
+        maior, maior <= 50 ? "MET" : "NOT MET");
+    QFile::remove(arquivo);
+    QFile::remove(manual);
+    QFile::remove(banco);
+    janela.close();
+    sistema.FecharConexoes();
+    return 0;
+}
+
+// --- (c), in a child process ---
+
+int medirArquivo(const QString& pasta, const QString& banco)
+{
+    TSistema& sistema = abrirSessao(QDir(pasta).filePath(QStringLiteral("programa-filho")), banco);
+    TCRSQLConnection& conexao = *sistema.ConexaoPrincipal;
+    conexao.Open();
+    const qint64 base = memoria("VmRSS");
+
+    const auto lerTudo = [&conexao] {
+        QSqlQuery consulta(conexao.banco());
+        consulta.setForwardOnly(true);
+        consulta.exec(
+            QStringLiteral("select first %1 * from LOG order by DATA_LG, ID_LG").arg(kLinhasLog));
+        qint64 n = 0;
+        qint64 soma = 0;
+        while (consulta.next()) {
+            const int colunas = consulta.record().count();
+            for (int c = 0; c < colunas; ++c)
+                soma += consulta.value(c).toString().size();
+            ++n;
+        }
+        return std::pair{n, soma};
+    };
+    lerTudo(); // the pages into the cache, as a backup just before would have left them
+    QElapsedTimer t;
+    t.start();
+    const auto [lidas, soma] = lerTudo();
+    const double tLeitura = t.elapsed() / 1000.0;
+
+    ArquivoTabelaLog arquivo;
+    sistema.LigarComponentesForm(&arquivo);
+    const QString cds = QDir(pasta).filePath(QStringLiteral("BENCH_TAB_LOG_010124_0800.CDS"));
+    t.restart();
+    const int arquivadas = arquivo.Salvar(cds, kLinhasLog);
+    const double tSalvar = t.elapsed() / 1000.0;
+    t.restart();
+    arquivo.Excluir(arquivadas, ArquivoTabelaLog::dataLimite(sistema.DataServidor(), 180));
+    const double tExcluir = t.elapsed() / 1000.0;
+    QSqlQuery restantes = conexao.executar(QStringLiteral("select count(*) from LOG"));
+    restantes.next();
+    std::printf("%lld %.3f %.3f %.3f %d %lld %lld %lld %lld\n", (long long)lidas, tLeitura, tSalvar,
+                tExcluir, arquivadas, restantes.value(0).toLongLong(), QFileInfo(cds).size(),
+                memoria("VmHWM"), base);
+    (void)soma;
+    QFile::remove(cds);
+    sistema.FecharConexoes();
+    return 0;
+}
+
+int medirArquivoEmFilhos(const QString& pasta, const QString& modelo, int rodadas)
+{
+    std::vector<double> razoes, tLeituras, tTotais;
+    qint64 pico = 0;
+    for (int r = 0; r < rodadas; ++r) {
+        const QString banco = QDir(pasta).filePath(QStringLiteral("ARQUIVO.FDB"));
+        QFile::remove(banco);
+        QFile::copy(modelo, banco);
+        QProcess filho;
+        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        filho.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--filho-arquivo"), pasta, banco});
+        filho.waitForFinished(-1);
+        const QList<QByteArray> v = filho.readAllStandardOutput().trimmed().split(' ');
+        QFile::remove(banco);
+        if (filho.exitCode() != 0 || v.size() < 9) {
+            std::printf("child failed\n");
+            return 1;
+        }
+        const double leitura = v[1].toDouble();
+        const double total = v[2].toDouble() + v[3].toDouble();
+        razoes.push_back(total / leitura);
+        tLeituras.push_back(leitura);
+        tTotais.push_back(total);
+        pico = std::max(pico, v[7].toLongLong());
+        std::printf("round %d: read %s rows %.2f s; SalvarRegistrosLog %.2f s + "
+                    "ExcluirRegistrosLog %.2f s = %.2f s (ratio %.2f); archived %s, left in LOG "
+                    "%s, archive %.1f MB, peak RSS %.0f MB (at start %.0f MB)\n",
+                    r + 1, v[0].constData(), leitura, v[2].toDouble(), v[3].toDouble(), total,
+                    total / leitura, v[4].constData(), v[5].constData(), v[6].toDouble() / kMiB,
+                    v[7].toDouble() / kMiB, v[8].toDouble() / kMiB);
+        std::fflush(stdout);
+    }
+    const double razao = mediana(razoes);
+    std::printf("(c) archive + purge of %d rows: median %.2f s against a bare read of %.2f s, "
+                "ratio %.2f (target <= 1.6) %s; peak resident memory %.0f MB (target < 400) %s\n",
+                kLinhasLog, mediana(tTotais), mediana(tLeituras), razao,
+                razao <= 1.6 ? "MET" : "NOT MET", pico / kMiB,
+                pico < 400 * kMiB ? "MET" : "NOT MET");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    aplicarFormatosRegionais();
+    QStringList argumentos;
+    for (int i = 1; i < argc; ++i)
+        argumentos << QString::fromLocal8Bit(argv[i]);
+    try {
+        if (argumentos.value(0) == QStringLiteral("--filho-arquivo")) {
+            QCoreApplication app(argc, argv);
+            const int resultado = medirArquivo(argumentos.value(1), argumentos.value(2));
+            // The session's connections must go before Qt SQL's registry does at exit.
+            TSistema::descartarAtual();
+            return resultado;
+        }
+        QApplication app(argc, argv);
+        int rodadas = 3;
+        QString pasta = QStringLiteral("/tmp/zelt-bench-backup");
+        for (int i = 0; i + 1 < argumentos.size(); ++i) {
+            if (argumentos[i] == QStringLiteral("--rodadas"))
+                rodadas = argumentos[i + 1].toInt();
+            else if (argumentos[i] == QStringLiteral("--pasta"))
+                pasta = argumentos[i + 1];
+        }
+        const QString modelo = prepararBanco(pasta);
+        std::printf("database %s: %.0f MB\n", qPrintable(modelo), QFileInfo(modelo).size() / kMiB);
+        int resultado = medirBackup(pasta, modelo, rodadas);
+        TSistema::descartarAtual();
+        if (resultado == 0)
+            resultado = medirArquivoEmFilhos(pasta, modelo, rodadas);
+        return resultado;
+    } catch (const std::exception& erro) {
+        std::fprintf(stderr, "bench_backup: %s\n", erro.what());
+        return 1;
+    }
+}
