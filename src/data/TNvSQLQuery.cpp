@@ -324,7 +324,7 @@ void TNvSQLQuery::Close()
 int TNvSQLQuery::ExecSQL()
 {
     Close();
-    QSqlQuery consulta = executar(true);
+    QSqlQuery consulta = executar(false); // no rows to stream
     return consulta.numRowsAffected();
 }
 

@@ -165,6 +165,13 @@ TEST(TNvSQLQuery, OpensOnARealDatabaseWithParamsAndBuildsWhenItHasNoCriteria)
     consulta.Close();
     EXPECT_FALSE(consulta.Active());
     EXPECT_THROW(consulta.Params().ParamByName(QStringLiteral("NADA")), EDatabaseError);
+}
+
+TEST(TNvSQLQuery, CriteriaAreBuiltByTheOwnerAndStatementsRun)
+{
+    BancoTeste bancos;
+    TCRSQLConnection conexao;
+    ConfigurarConexaoDevart(conexao, bancos.criarPrincipal(QStringLiteral("Q.FDB"), true), {}, true);
 
     // With criteria the owner builds; tokens inside criteria are replaced too.
     TNvSQLQuery filtrada;

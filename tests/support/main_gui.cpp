@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <ibase.h>
 #include <gtest/gtest.h>
 
 #include "framework/FormatosRegionais.h"
@@ -14,5 +15,8 @@ int main(int argc, char** argv)
     // default button.
     zelt::ServicoDialogos::instalar(std::make_unique<zelt::teste::GravadorDialogos>());
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int resultado = RUN_ALL_TESTS();
+    // Let the embedded engine stop its threads before the process (and the leak checker) ends.
+    fb_shutdown(0, fb_shutrsn_exit_called);
+    return resultado;
 }
