@@ -274,3 +274,26 @@ TEST(DescricaoComputador, HasEveryMemberWithItsType)
     EXPECT_GT(objeto.value(QStringLiteral("memory")).toDouble(), 0);
     EXPECT_TRUE(objeto.value(QStringLiteral("resolution")).toString().contains(u'x'));
 }
+
+TEST(LoginServidorFirebird, SignsInThroughTheLoopbackServerWithItsRealPassword)
+{
+    const ServidorFirebirdTeste servidor = ServidorFirebirdTeste::doAmbiente();
+    if (!servidor.disponivel())
+        GTEST_SKIP() << "ZELT_TEST_FB_SERVER not set: no loopback Firebird server to test against";
+    registrarAcessoNaSessao();
+    DialogosGravados dialogos;
+    SessaoLoginTeste sessao;
+    liberarParaServidor(sessao.principal());
+    liberarParaServidor(sessao.caminhoAcesso());
+    sessao.pasta().escreverSegredos("[Banco]\nSENHA1=" + servidor.senha.toUtf8() + "\n[Suporte]\nCHAVE_CODIGO_DIARIO=Tst#Key!\n");
+    sessao.pasta().escreverParametros("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=" +
+                                      servidor.host.toUtf8() + ":" + sessao.principal().toUtf8() + "\nACESSO=" +
+                                      servidor.host.toUtf8() + ":" + sessao.caminhoAcesso().toUtf8() + "\n");
+    TForm_Acesso login;
+    login.Ed_Usuario()->setText(QStringLiteral("ADMIN"));
+    login.Ed_Senha()->setText(QStringLiteral("segredo"));
+    login.EfetuarLogin();
+    EXPECT_TRUE(dialogos->gravados.isEmpty()) << dialogos->gravados.value(0).texto.toStdString();
+    EXPECT_EQ(login.ResultadoLogin(), 1);
+    EXPECT_EQ(SistemaAtual().NomeEmpresa, QStringLiteral("ACME Calçados Ltda"));
+}
