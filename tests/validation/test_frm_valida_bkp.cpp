@@ -341,7 +341,7 @@ TEST_F(ValidacaoTeste, WithTheDatabaseServersOwnClock)
     m_servidor.reset();
     // The server's time is read through the company row.
     conexao().executar(
-        QStringLiteral("insert into CONFIG (ID_CF, NOME_EMPRESA) values (1, 'Acme Ltda')"));
+        QStringLiteral("update CONFIG set NOME_EMPRESA = 'Acme Ltda' where ID_CF = 1"));
     auto janela = abrir();
     const QDateTime agora = QDateTime::currentDateTime();
     // The server runs on this machine: its clock and the file times agree.

@@ -5,6 +5,7 @@
 #include "FirebirdTransacao.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
 #include <QSqlRecord>
@@ -40,9 +41,24 @@ void adicionarInteiro(QByteArray& dpb, char item, quint32 valor)
         dpb.append(static_cast<char>((valor >> (8 * i)) & 0xFF)); // DPB integers are little endian
 }
 
+// Ends the Firebird client (and the embedded engine with it) while the application object goes
+// away, so that its threads have finished before the process exits instead of racing
+// the process's own exit handlers.
+void encerrarClienteFirebird()
+{
+    fb_shutdown(0, fb_shutrsn_app_stopped);
+}
+
 } // namespace
 
-FirebirdDriver::FirebirdDriver(QObject* parent) : QSqlDriver(parent) {}
+FirebirdDriver::FirebirdDriver(QObject* parent) : QSqlDriver(parent)
+{
+    static const bool registrado = [] {
+        qAddPostRoutine(encerrarClienteFirebird);
+        return true;
+    }();
+    Q_UNUSED(registrado);
+}
 
 FirebirdDriver::~FirebirdDriver()
 {

@@ -19,6 +19,10 @@
 // prepared again or destroyed, or the connection closes; it is then committed. Inside an
 // explicit transaction the cursor uses it, and committing or rolling it back ends the cursor.
 //
+// When the QCoreApplication object is destroyed, the client library is shut down (fb_shutdown):
+// the embedded engine's threads end then, not while the process runs its exit handlers, and
+// connections still open at that point are ended.
+//
 // Values read: SMALLINT/INTEGER int, BIGINT qlonglong, FLOAT/DOUBLE double (FLOAT as the
 // shortest decimal of the float), DATE QDate, TIME QTime, TIMESTAMP QDateTime (local time, no
 // time zone conversion, milliseconds kept), BOOLEAN bool, CHAR/VARCHAR QString (CHAR(n) keeps
