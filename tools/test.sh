@@ -13,10 +13,16 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELT_SANITIZE=ON 
 cmake --build "$BUILD_DIR"
 echo ">> build: $(( $(date +%s) - inicio )) s"
 
-# The Debian package may have started its own server on the port the tests use.
-if (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; then
-    como_root service firebird3.0 stop >/dev/null 2>&1 || como_root pkill -x firebird || true
-    sleep 1
+# The Debian package (or an earlier run) may have left a server on the port the tests use.
+porta_ocupada() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
+if porta_ocupada; then
+    como_root service firebird3.0 stop >/dev/null 2>&1 || true
+    como_root pkill -x firebird >/dev/null 2>&1 || true
+    for _ in $(seq 1 50); do porta_ocupada || break; sleep 0.2; done
+    if porta_ocupada; then
+        como_root pkill -KILL -x firebird >/dev/null 2>&1 || true
+        sleep 1
+    fi
 fi
 
 senha_arquivo="$(mktemp)"
