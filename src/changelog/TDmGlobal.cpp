@@ -8,6 +8,7 @@
 #include "data/TNvSQLQuery.h"
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
+#include "framework/ImagensPadrao.h"
 
 #include <QPointer>
 
@@ -91,6 +92,11 @@ TDmGlobal::TDmGlobal(QObject* dono)
 }
 
 TDmGlobal::~TDmGlobal() = default;
+
+TNvImageList& TDmGlobal::imPadrao() const
+{
+    return zelt::imPadrao();
+}
 
 void TDmGlobal::GravarLog(const QString& chave, const QString& tabela, const QString& campo,
                           const QString& valorAntes, const QString& valorDepois)

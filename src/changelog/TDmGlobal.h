@@ -7,6 +7,7 @@
 namespace zelt {
 
 class TNvClientDataSet;
+class TNvImageList;
 class TNvSQLQuery;
 
 // The global data module: one per process, created at start-up after the main window. Here it
@@ -18,6 +19,9 @@ class TDmGlobal : public QObject
 public:
     explicit TDmGlobal(QObject* dono = nullptr);
     ~TDmGlobal() override;
+
+    // The shared picture list of the action buttons.
+    TNvImageList& imPadrao() const;
 
     // One LOG entry: the session's user and the server's clock; every text cut to what LOG keeps.
     void GravarLog(const QString& chave, const QString& tabela, const QString& campo,

@@ -4,6 +4,8 @@
 #include "data/TCampo.h"
 #include "data/TNvClientDataSet.h"
 #include "framework/Erros.h"
+#include "framework/ImagensPadrao.h"
+#include "framework/TNvImageList.h"
 #include "support/SessaoTeste.h"
 
 #include <QSqlQuery>
@@ -205,4 +207,5 @@ TEST_F(GravarLogDataSetTeste, SingleEntryWriterUsesTheSessionAndCuts)
     EXPECT_EQ(lista[0].tabela, QStringLiteral("TABELA_TIPI_COM_NOME_GRAN"));
     EXPECT_EQ(lista[0].usuario, QStringLiteral("OPERADOR"));
     EXPECT_EQ(DmGlobal(), m_global.get());
+    EXPECT_EQ(&m_global->imPadrao(), &imPadrao());
 }
