@@ -9,7 +9,7 @@
 //       that archives (target: < 400 MB). Each repetition runs in a child process of its own,
 //       on a fresh copy of the database (the purge deletes what it measures).
 //
-//   bench_backup [--rodadas N] [--pasta DIR]
+//   bench_backup [--rodadas N] [--pasta DIR] [--so-backup]
 //
 // The database is built once into DIR (default /tmp/zelt-bench-backup) and reused.
 
@@ -18,12 +18,15 @@
 #include "config/TSistema.h"
 #include "data/CriadorBanco.h"
 #include "data/TCRSQLConnection.h"
+#include "data/TNvClientDataSet.h"
+#include "data/TNvSQLQuery.h"
 #include "framework/FormatosRegionais.h"
 #include "framework/ServicoDialogos.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QPlainTextEdit>
@@ -172,13 +175,13 @@ struct Tique
     QElapsedTimer relogio;
     qint64 ultimo = -1;
     qint64 maiorIntervalo = 0;
-    std::vector<qint64> intervalos;
+    qint64 fimDoMaior = 0; // when the longest gap ended, from the start
     void bater()
     {
         const qint64 agora = relogio.elapsed();
-        if (ultimo >= 0) {
-            maiorIntervalo = std::max(maiorIntervalo, agora - ultimo);
-            intervalos.push_back(agora - ultimo);
+        if (ultimo >= 0 && agora - ultimo > maiorIntervalo) {
+            maiorIntervalo = agora - ultimo;
+            fimDoMaior = agora;
         }
         ultimo = agora;
     }
@@ -200,13 +203,14 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
     const QString arquivo = QDir(destino).filePath(QStringLiteral("BENCH_010124_0800.fbk"));
     const QString manual = QDir(destino).filePath(QStringLiteral("MANUAL.fbk"));
 
-    std::vector<double> tJanela, tManual, gaps;
+    std::vector<double> tJanela, tManual, gaps, gapsOciosos;
     qint64 linhasMemo = 0;
     for (int r = 0; r < rodadas; ++r) {
         QFile::remove(arquivo);
         Tique tique;
         QTimer relogio;
         QObject::connect(&relogio, &QTimer::timeout, [&tique] { tique.bater(); });
+        relogio.setTimerType(Qt::PreciseTimer);
         tique.relogio.start();
         relogio.start(10);
         QElapsedTimer t;
@@ -215,6 +219,20 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
         tJanela.push_back(t.elapsed() / 1000.0);
         relogio.stop();
         gaps.push_back(double(tique.maiorIntervalo));
+
+        // Control: the same timer on an idle event loop for as long, to tell the machine's own
+        // scheduling delays (other processes, two cores) from ours.
+        Tique ocioso;
+        QTimer relogioOcioso;
+        relogioOcioso.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&relogioOcioso, &QTimer::timeout, [&ocioso] { ocioso.bater(); });
+        QEventLoop laco;
+        QTimer::singleShot(int(tJanela.back() * 1000), &laco, &QEventLoop::quit);
+        ocioso.relogio.start();
+        relogioOcioso.start(10);
+        laco.exec();
+        relogioOcioso.stop();
+        gapsOciosos.push_back(double(ocioso.maiorIntervalo));
         linhasMemo = janela.mmBkp->document()->blockCount();
         if (!ok || !QFileInfo::exists(arquivo)) {
             std::printf("EfetuarBackup failed:\n%s\n",
@@ -234,9 +252,10 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
             std::printf("manual gbak failed (%d)\n", rc);
             return 1;
         }
-        std::printf(
-            "round %d: EfetuarBackup %.2f s, gbak by hand %.2f s, longest tick gap %.0f ms\n",
-            r + 1, tJanela.back(), tManual.back(), gaps.back());
+        std::printf("round %d: EfetuarBackup %.2f s, gbak by hand %.2f s, longest tick gap %.0f ms "
+                    "(ending %.2f s into the backup; idle loop alone: %.0f ms)\n",
+                    r + 1, tJanela.back(), tManual.back(), gaps.back(), tique.fimDoMaior / 1000.0,
+                    gapsOciosos.back());
         std::fflush(stdout);
     }
     const double razao = mediana(tJanela) / mediana(tManual);
@@ -247,8 +266,10 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
         mediana(tJanela), mediana(tManual), razao, razao <= 1.05 ? "MET" : "NOT MET");
     const double maior = *std::max_element(gaps.begin(), gaps.end());
     std::printf(
-        "(b) longest gap between 10 ms ticks during the backups: %.0f ms (target <= 50) %s\n",
-        maior, maior <= 50 ? "MET" : "NOT MET");
+        "(b) longest gap between 10 ms ticks during the backups: %.0f ms (target <= 50) %s; an "
+        "idle event loop on this machine meanwhile: %.0f ms\n",
+        maior, maior <= 50 ? "MET" : "NOT MET",
+        *std::max_element(gapsOciosos.begin(), gapsOciosos.end()));
     QFile::remove(arquivo);
     QFile::remove(manual);
     QFile::remove(banco);
@@ -276,7 +297,7 @@ int medirArquivo(const QString& pasta, const QString& banco)
         while (consulta.next()) {
             const int colunas = consulta.record().count();
             for (int c = 0; c < colunas; ++c)
-                soma += consulta.value(c).toString().size();
+                soma += consulta.value(c).isNull() ? 0 : 1;
             ++n;
         }
         return std::pair{n, soma};
@@ -290,6 +311,23 @@ int medirArquivo(const QString& pasta, const QString& banco)
     ArquivoTabelaLog arquivo;
     sistema.LigarComponentesForm(&arquivo);
     const QString cds = QDir(pasta).filePath(QStringLiteral("BENCH_TAB_LOG_010124_0800.CDS"));
+
+    // Where the archive's time goes: the fetch into the client dataset alone, and the file
+    // read back alone (both outside the figures of the target).
+    t.restart();
+    arquivo.cdsLog()->Params().ParamByName(QStringLiteral("QTDE_REG")).Value = kLinhasLog;
+    arquivo.cdsLog()->Open();
+    const double tBusca = t.elapsed() / 1000.0;
+    arquivo.cdsLog()->SaveToFile(cds);
+    arquivo.cdsLog()->Close();
+    t.restart();
+    {
+        TNvClientDataSet lido;
+        lido.LoadFromFile(cds);
+    }
+    const double tReler = t.elapsed() / 1000.0;
+    std::fprintf(stderr, "  breakdown: fetch into cdsLog %.2f s, archive read back %.2f s\n",
+                 tBusca, tReler);
     t.restart();
     const int arquivadas = arquivo.Salvar(cds, kLinhasLog);
     const double tSalvar = t.elapsed() / 1000.0;
@@ -369,6 +407,7 @@ int main(int argc, char** argv)
         QApplication app(argc, argv);
         int rodadas = 3;
         QString pasta = QStringLiteral("/tmp/zelt-bench-backup");
+        const bool soBackup = argumentos.contains(QStringLiteral("--so-backup"));
         for (int i = 0; i + 1 < argumentos.size(); ++i) {
             if (argumentos[i] == QStringLiteral("--rodadas"))
                 rodadas = argumentos[i + 1].toInt();
@@ -379,7 +418,7 @@ int main(int argc, char** argv)
         std::printf("database %s: %.0f MB\n", qPrintable(modelo), QFileInfo(modelo).size() / kMiB);
         int resultado = medirBackup(pasta, modelo, rodadas);
         TSistema::descartarAtual();
-        if (resultado == 0)
+        if (resultado == 0 && !soBackup)
             resultado = medirArquivoEmFilhos(pasta, modelo, rodadas);
         return resultado;
     } catch (const std::exception& erro) {

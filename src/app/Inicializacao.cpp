@@ -69,7 +69,10 @@ int executarPrograma()
     TfrmPrincipal principal;
     TDmGlobal global(QCoreApplication::instance());
     principal.show();
-    return QApplication::exec();
+    const int codigo = QApplication::exec();
+    // The session's connections go before Qt's SQL registry does at process exit.
+    sistema.FecharConexoes();
+    return codigo;
 }
 
 } // namespace zelt

@@ -1,4 +1,5 @@
 #include "app/Inicializacao.h"
+#include "config/TSistema.h"
 #include "framework/AplicacaoZelt.h"
 #include "framework/FormatosRegionais.h"
 
@@ -18,5 +19,7 @@ int main(int argc, char** argv)
     }
     zelt::aplicarFormatosRegionais();
     zelt::AplicacaoZelt aplicacao(argc, argv);
-    return zelt::executarPrograma();
+    const int codigo = zelt::executarPrograma();
+    zelt::TSistema::descartarAtual();
+    return codigo;
 }

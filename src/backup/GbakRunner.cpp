@@ -83,6 +83,8 @@ GbakRunner::GbakRunner(QObject* dono) : QObject(dono)
 
 GbakRunner::~GbakRunner()
 {
+    if (m_definitivo.joinable())
+        m_definitivo.join();
     if (!m_processo)
         return;
     m_processo->disconnect(this);
@@ -128,7 +130,8 @@ void GbakRunner::iniciar(const OpcoesGbak& opcoes)
 
 void GbakRunner::cancelar()
 {
-    if (!m_processo || m_cancelando)
+    // Once the tool has ended well its backup is kept: there is nothing left to stop.
+    if (!m_processo || m_cancelando || m_tornandoDefinitivo)
         return;
     m_cancelando = true;
     m_processo->terminate();
@@ -139,6 +142,11 @@ void GbakRunner::encerrarAgora()
 {
     if (!m_processo)
         return;
+    if (m_tornandoDefinitivo) { // the tool is done: its backup is good, let it be kept
+        m_definitivo.join();
+        aoTornarDefinitivo();
+        return;
+    }
     m_cancelando = true;
     m_processo->kill();
     // Reaping a killed process takes no time worth showing; finished arrives from in here.
@@ -190,9 +198,26 @@ void GbakRunner::aoTerminar(int exitCode, QProcess::ExitStatus status)
     } else if (exitCode != 0) {
         m_resultado.falha = QStringLiteral("o utilitário terminou com o código %1.").arg(exitCode);
     } else {
-        m_resultado.falha = tornarDefinitivo(m_parcial, m_opcoes.arquivoBackup);
-        m_resultado.sucesso = m_resultado.falha.isEmpty();
+        m_tornandoDefinitivo = true;
+        m_definitivo = std::thread([this, parcial = m_parcial, final = m_opcoes.arquivoBackup] {
+            m_falhaDefinitivo = tornarDefinitivo(parcial, final);
+            QMetaObject::invokeMethod(this, &GbakRunner::aoTornarDefinitivo, Qt::QueuedConnection);
+        });
+        return;
     }
+    QFile::remove(m_parcial);
+    concluir();
+}
+
+void GbakRunner::aoTornarDefinitivo()
+{
+    if (!m_tornandoDefinitivo) // already finished by encerrarAgora
+        return;
+    m_tornandoDefinitivo = false;
+    if (m_definitivo.joinable())
+        m_definitivo.join();
+    m_resultado.falha = m_falhaDefinitivo;
+    m_resultado.sucesso = m_resultado.falha.isEmpty();
     if (!m_resultado.sucesso)
         QFile::remove(m_parcial);
     concluir();

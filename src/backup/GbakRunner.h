@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <thread>
+
 namespace zelt {
 
 // What one backup needs: the tool, the database as the tool opens it, the file to end up with
@@ -42,7 +44,8 @@ struct ResultadoGbak
 // writes into a temporary name beside the backup file; only a run that ends normally with exit
 // code 0 and nothing on the error channel has its file flushed to disk and renamed to the
 // backup file. Any other end (error output, non-zero exit, crash, cancel) removes that file, so
-// a backup file that exists is always complete.
+// a backup file that exists is always complete. Flushing hundreds of megabytes can take a
+// while, so it happens on a thread of its own and the caller's event loop keeps running.
 class GbakRunner : public QObject
 {
     Q_OBJECT
@@ -85,6 +88,7 @@ private:
     void lerErro();
     void aoTerminar(int exitCode, QProcess::ExitStatus status);
     void aoErro(QProcess::ProcessError erro);
+    void aoTornarDefinitivo();
     void concluir();
 
     OpcoesGbak m_opcoes;
@@ -95,6 +99,10 @@ private:
     QStringDecoder m_decodificadorSaida{QStringDecoder::System};
     bool m_cancelando = false;
     QTimer m_prazo;
+    // Flush and rename of a good backup, off the caller's thread.
+    std::thread m_definitivo;
+    bool m_tornandoDefinitivo = false;
+    QString m_falhaDefinitivo; // written by that thread before it hands back
 };
 
 } // namespace zelt

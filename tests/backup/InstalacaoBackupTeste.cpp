@@ -33,27 +33,32 @@ InstalacaoBackupTeste::InstalacaoBackupTeste(const Opcoes& opcoes)
     : m_destino(QDir(m_pastaDestino.path()).filePath(QStringLiteral("cópias de segurança")))
 {
     QDir().mkpath(m_destino);
+    // Through the server every database is host:path and must be open to the server's user.
+    const auto comoAberto = [&opcoes](const QString& arquivo) {
+        if (!opcoes.servidor)
+            return arquivo.toUtf8();
+        liberarParaServidor(arquivo);
+        return (opcoes.servidor->host + u':' + arquivo).toUtf8();
+    };
     m_principal = m_bancos.criarPrincipal(QStringLiteral("PRINCIPAL.FDB"), true);
-    QByteArray ini = "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=";
-    if (opcoes.servidor) {
-        liberarParaServidor(m_principal);
-        ini += opcoes.servidor->host.toUtf8() + ':';
+    QByteArray ini =
+        "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=" + comoAberto(m_principal) +
+        '\n';
+    if (opcoes.servidor)
         m_instalacao.escreverSegredos("[Banco]\nSENHA1=" + opcoes.servidor->senha.toUtf8() + "\n");
-    } else {
+    else
         m_instalacao.escreverSegredosPadrao();
-    }
-    ini += m_principal.toUtf8() + '\n';
     if (opcoes.acesso) {
         m_acesso = m_bancos.criarAcesso();
-        ini += "ACESSO=" + m_acesso.toUtf8() + '\n';
+        ini += "ACESSO=" + comoAberto(m_acesso) + '\n';
     }
     if (opcoes.catalogo) {
         m_catalogo = m_bancos.criarPrincipal(QStringLiteral("CATALOGO.FDB"));
-        ini += "DB_CATALOGO=" + m_catalogo.toUtf8() + '\n';
+        ini += "DB_CATALOGO=" + comoAberto(m_catalogo) + '\n';
     }
     if (opcoes.xml) {
         m_xml = m_bancos.criarPrincipal(QStringLiteral("XML.FDB"));
-        ini += "DB_XML=" + m_xml.toUtf8() + '\n';
+        ini += "DB_XML=" + comoAberto(m_xml) + '\n';
     }
     if (opcoes.destinoNoIni)
         ini += "[BACKUP]\nDIR=" + m_destino.toUtf8() + '\n';
@@ -63,7 +68,7 @@ InstalacaoBackupTeste::InstalacaoBackupTeste(const Opcoes& opcoes)
         QFile agenda(m_instalacao.arquivo(QStringLiteral("Agenda.ini")));
         if (!agenda.open(QIODevice::WriteOnly))
             throw std::runtime_error("cannot write Agenda.ini");
-        agenda.write("[BDADOS]\nCONNECTION=" + m_agenda.toUtf8() + "\n");
+        agenda.write("[BDADOS]\nCONNECTION=" + comoAberto(m_agenda) + "\n");
     }
 
     m_sistema = &SistemaAtual();

@@ -470,7 +470,7 @@ TEST_F(BackupTeste, ARunStopsBeforeAnyToolWhenVersionOrDestinationIsWrong)
     }
 }
 
-TEST_F(BackupTeste, CheckedButUnconfiguredDatabasesAreListedAndSkipped)
+TEST_F(BackupTeste, CheckedButUnconfiguredDatabasesAreListedAndLeftOut)
 {
     InstalacaoBackupTeste instalacao; // only the main database is configured
     instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
@@ -650,6 +650,28 @@ TEST_F(BackupTeste, WithoutTheToolAnywhereTheOperatorIsWarned)
     EXPECT_EQ(janela->mmBkp->toPlainText(), QStringLiteral("como estava"));
     EXPECT_TRUE(janela->btBackup->isEnabled());
     EXPECT_FALSE(janela->btCanc->isEnabled());
+}
+
+TEST_F(BackupTeste, AToolThatCannotStartEndsTheRunWithTheErrorReport)
+{
+    InstalacaoBackupTeste::Opcoes opcoes;
+    opcoes.acesso = true;
+    InstalacaoBackupTeste instalacao(opcoes);
+    instalarFerramenta(QStringLiteral("gbak_sem_interpretador.sh"), instalacao.destino());
+    auto janela = abrir();
+    for (QCheckBox* c : {janela->chkCatalogo, janela->chkAgenda, janela->chkXml})
+        c->setChecked(false);
+    janela->btBackup->click();
+    // One report, for the main database: the run ended there, Usuários was not tried.
+    ASSERT_EQ(m_dialogos->gravados.size(), 1) << dialogos().join(u'\n').toStdString();
+    EXPECT_EQ(m_dialogos->gravados[0].tipo, TipoMensagem::Erro);
+    EXPECT_TRUE(
+        m_dialogos->gravados[0].texto.startsWith(QStringLiteral("Não foi possível executar")));
+    EXPECT_TRUE(arquivos(instalacao.destino()).isEmpty());
+    EXPECT_TRUE(instalacao.linhasLogBackup().isEmpty());
+    EXPECT_TRUE(janela->btBackup->isEnabled());
+    EXPECT_FALSE(janela->btCanc->isEnabled());
+    EXPECT_TRUE(janela->btFechar->isEnabled());
 }
 
 TEST_F(BackupTeste, TheMakersSupportUserLeavesNoLogBackupRow)
@@ -872,26 +894,35 @@ TEST_F(BackupTeste, ClosingItsMdiFrameDuringARunWaitsForTheRun)
     definirAreaMdi(nullptr);
 }
 
-TEST_F(BackupTeste, ARunThroughTheLoopbackServerWithTheSessionPassword)
+TEST_F(BackupTeste, AFullRunThroughTheLoopbackServerWithTheSessionPassword)
 {
     const ServidorFirebirdTeste servidor = ServidorFirebirdTeste::doAmbiente();
     if (!servidor.disponivel())
         GTEST_SKIP() << "ZELT_TEST_FB_SERVER not set: no loopback Firebird server to test against";
     InstalacaoBackupTeste::Opcoes opcoes;
     opcoes.servidor = &servidor;
+    opcoes.acesso = opcoes.catalogo = opcoes.xml = opcoes.agenda = true;
     InstalacaoBackupTeste instalacao(opcoes);
-    instalacao.gravarParametro(QStringLiteral("APAGAR_REGISTROS_LOG"), QStringLiteral("N"));
     ASSERT_EQ(instalacao.sistema().SenhaBanco, servidor.senha);
     auto janela = abrir();
     EXPECT_EQ(janela->CaminhoPrincipal, servidor.host + u':' + instalacao.arquivoPrincipal());
+    EXPECT_EQ(janela->CaminhoAgenda, servidor.host + u':' + instalacao.arquivoAgenda());
     janela->btBackup->click();
-    EXPECT_EQ(dialogos().value(1),
-              QStringLiteral("Informacao|Informação|Backup Principal Finalizado."));
+    EXPECT_EQ(dialogos(), (QStringList{
+                              QStringLiteral("Informacao|Informação|Backup Principal Finalizado."),
+                              QStringLiteral("Informacao|Informação|Backup Usuários Finalizado."),
+                              QStringLiteral("Informacao|Informação|Backup Catálogo Finalizado."),
+                              QStringLiteral("Informacao|Informação|Backup Xml_Nfe Finalizado."),
+                              QStringLiteral("Informacao|Informação|Backup Agenda Finalizado."),
+                          }));
     EXPECT_FALSE(janela->mmBkp->toPlainText().contains(servidor.senha));
-    EXPECT_EQ(instalacao.linhasLogBackup(), QStringList{QStringLiteral("P/OPERADOR")});
+    EXPECT_EQ(instalacao.linhasLogBackup().size(), 5);
     const QStringList nomes = arquivos(instalacao.destino());
-    ASSERT_EQ(nomes.size(), 1);
-    EXPECT_EQ(restaurarComGbak(QDir(instalacao.destino()).filePath(nomes[0]),
-                               QDir(instalacao.pastaBancos()).filePath(QStringLiteral("R.FDB"))),
-              0);
+    ASSERT_EQ(nomes.size(), 6) << nomes.join(u' ').toStdString(); // five backups and the archive
+    for (const QString& nome : nomes.filter(QStringLiteral(".fbk")))
+        EXPECT_EQ(restaurarComGbak(
+                      QDir(instalacao.destino()).filePath(nome),
+                      QDir(instalacao.pastaBancos()).filePath(nome + QStringLiteral(".FDB"))),
+                  0)
+            << nome.toStdString();
 }

@@ -92,5 +92,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zelt_capturas: %s\n", erro.what());
         return 1;
     }
+    TSistema::descartarAtual(); // before Qt's SQL registry goes at exit
     return 0;
 }
