@@ -68,20 +68,21 @@ create procedure EXCLUIR_REG_TAB_LOG (
   QTDE_REG_EXCLUSAO integer,
   DATA_LIMITE       timestamp)
 as
-declare variable ID bigint;
 declare variable DATA timestamp;
 begin
   if (QTDE_REG_EXCLUSAO is null or QTDE_REG_EXCLUSAO <= 0 or DATA_LIMITE is null) then
     exit;
-  for select first (:QTDE_REG_EXCLUSAO) ID_LG, DATA_LG
+  /* A positioned delete: the row under the cursor goes without a second look-up by key. */
+  for select first (:QTDE_REG_EXCLUSAO) DATA_LG
       from LOG
       order by DATA_LG, ID_LG
-      into :ID, :DATA
+      into :DATA
+      as cursor ANTIGOS
   do
   begin
     if (DATA is not null and DATA >= DATA_LIMITE) then
       leave;
-    delete from LOG where ID_LG = :ID;
+    delete from LOG where current of ANTIGOS;
   end
 end^
 

@@ -9,7 +9,7 @@
 //       that archives (target: < 400 MB). Each repetition runs in a child process of its own,
 //       on a fresh copy of the database (the purge deletes what it measures).
 //
-//   bench_backup [--rodadas N] [--pasta DIR] [--so-backup]
+//   bench_backup [--rodadas N] [--pasta DIR] [--so-backup | --so-arquivo]
 //
 // The database is built once into DIR (default /tmp/zelt-bench-backup) and reused.
 
@@ -416,7 +416,8 @@ int main(int argc, char** argv)
         }
         const QString modelo = prepararBanco(pasta);
         std::printf("database %s: %.0f MB\n", qPrintable(modelo), QFileInfo(modelo).size() / kMiB);
-        int resultado = medirBackup(pasta, modelo, rodadas);
+        const bool soArquivo = argumentos.contains(QStringLiteral("--so-arquivo"));
+        int resultado = soArquivo ? 0 : medirBackup(pasta, modelo, rodadas);
         TSistema::descartarAtual();
         if (resultado == 0 && !soBackup)
             resultado = medirArquivoEmFilhos(pasta, modelo, rodadas);

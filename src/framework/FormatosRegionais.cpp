@@ -1,6 +1,7 @@
 #include "framework/FormatosRegionais.h"
 
 #include "framework/Erros.h"
+#include "platform/Relogio.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -13,6 +14,7 @@ void aplicarFormatosRegionais()
     QLocale brasil(QLocale::Portuguese, QLocale::Brazil);
     brasil.setNumberOptions(QLocale::DefaultNumberOptions);
     QLocale::setDefault(brasil);
+    fixarFusoHorarioDoSistema();
 }
 
 QString formatarData(const QDate& data)

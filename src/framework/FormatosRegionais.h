@@ -14,7 +14,8 @@ inline constexpr QChar kSeparadorData = u'/';
 inline constexpr QChar kSeparadorMilhares = u'.';
 inline constexpr QChar kSeparadorDecimal = u',';
 
-// Makes Qt's default locale agree with the formats above (widgets that format on their own).
+// Makes Qt's default locale agree with the formats above (widgets that format on their own),
+// and names the system time zone for the C library (see fixarFusoHorarioDoSistema).
 void aplicarFormatosRegionais();
 
 QString formatarData(const QDate& data);                  // 05/03/2024

@@ -1,5 +1,8 @@
 #include "platform/Relogio.h"
 
+#include <cstdlib>
+#include <ctime>
+
 namespace zelt {
 
 namespace {
@@ -19,6 +22,16 @@ QDateTime agoraLocal()
 QDate hojeLocal()
 {
     return agoraLocal().date();
+}
+
+void fixarFusoHorarioDoSistema()
+{
+    // ":/etc/localtime" is the C library's own default spelled out, and Qt reads it as the
+    // system zone too; a zone the user set is left alone.
+    if (!qEnvironmentVariableIsSet("TZ")) {
+        ::setenv("TZ", ":/etc/localtime", 1);
+        ::tzset();
+    }
 }
 
 void fixarRelogio(std::function<QDateTime()> relogio)
