@@ -1,6 +1,6 @@
 #include "app/Inicializacao.h"
 
-#include "access/login/ClienteServidorGlobal.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/Permissoes.h"
 #include "access/login/RegistroAcesso.h"
 #include "access/login/TForm_Acesso.h"

@@ -1,6 +1,5 @@
 #include "backup/BancoEmbutido.h"
 
-#include "config/TSistema.h"
 #include "data/TCRSQLConnection.h"
 
 #include <QFileInfo>
@@ -25,15 +24,13 @@ bool BancoEmbutido::mesmoArquivo(const QString& a, const QString& b)
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
-int BancoEmbutido::liberarParaFerramenta(TSistema& sistema, const QString& banco)
+int BancoEmbutido::liberarParaFerramenta(const QString& banco)
 {
     if (!ehCaminhoEmbutido(banco))
         return 0;
     int fechadas = 0;
-    for (TCRSQLConnection* conexao :
-         {sistema.ConexaoPrincipal, sistema.ConexaoConsulta, sistema.ConexaoCep,
-          sistema.ConexaoFabrica, sistema.ConexaoCatalogo, sistema.ConexaoXml}) {
-        if (!conexao || !conexao->Connected())
+    for (TCRSQLConnection* conexao : TCRSQLConnection::todas()) {
+        if (!conexao->Connected())
             continue;
         const QString caminho = conexao->valorParametro(QStringLiteral("Database"));
         if (ehCaminhoEmbutido(caminho) && mesmoArquivo(caminho, banco)) {

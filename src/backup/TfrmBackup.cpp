@@ -547,7 +547,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
         return false;
     }
 
-    BancoEmbutido::liberarParaFerramenta(SistemaAtual(), banco);
+    BancoEmbutido::liberarParaFerramenta(banco);
     estadoExecutando(true);
     BackupCancelado = false;
     GbakRunner runner;

@@ -6,6 +6,8 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
+#include <mutex>
+
 namespace zelt {
 
 namespace {
@@ -24,10 +26,32 @@ QString textoErro(const QSqlError& erro)
 }
 } // namespace
 
-TCRSQLConnection::TCRSQLConnection(QObject* dono) : QObject(dono), m_nomeQt(proximoNomeQt()) {}
+namespace {
+struct Vivas
+{
+    std::mutex trava;
+    QList<TCRSQLConnection*> conexoes;
+};
+
+Vivas& vivas()
+{
+    static Vivas v;
+    return v;
+}
+} // namespace
+
+TCRSQLConnection::TCRSQLConnection(QObject* dono) : QObject(dono), m_nomeQt(proximoNomeQt())
+{
+    const std::lock_guard trava(vivas().trava);
+    vivas().conexoes.append(this);
+}
 
 TCRSQLConnection::~TCRSQLConnection()
 {
+    {
+        const std::lock_guard trava(vivas().trava);
+        vivas().conexoes.removeOne(this);
+    }
     Close();
     if (QSqlDatabase::contains(m_nomeQt))
         QSqlDatabase::removeDatabase(m_nomeQt);
@@ -99,6 +123,12 @@ QSqlQuery TCRSQLConnection::executar(const QString& sql, const QVariantMap& para
     if (!consulta.exec())
         throw EDatabaseError(textoErro(consulta.lastError()));
     return consulta;
+}
+
+QList<TCRSQLConnection*> TCRSQLConnection::todas()
+{
+    const std::lock_guard trava(vivas().trava);
+    return vivas().conexoes;
 }
 
 QSqlDatabase TCRSQLConnection::banco() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -45,6 +46,10 @@ public:
 
     // The Qt connection behind this one (opened by Open()).
     QSqlDatabase banco() const;
+
+    // Every connection object of the process, in creation order (for the backup, which must
+    // let go of an embedded database file before an outside tool can open it).
+    static QList<TCRSQLConnection*> todas();
 
 private:
     QString m_nomeQt;

@@ -1,12 +1,16 @@
 // The backup window under the offscreen platform, with recorded dialogs, real databases, the
 // real gbak and stand-ins for it.
 #include "InstalacaoBackupTeste.h"
+#include "access/servidor/ClienteServidorGlobal.h"
+#include "access/servidor/TDatabaseInfo.h"
+#include "access/servidor/TZeltConnection.h"
 
 #include "backup/ArquivoTabelaLog.h"
 #include "backup/NomesBackup.h"
 #include "backup/TfrmBackup.h"
 #include "config/ArquivoIni.h"
 #include "config/TSistema.h"
+#include "data/ConfiguracaoConexao.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TNvClientDataSet.h"
 #include "data/TNvSQLQuery.h"
@@ -590,6 +594,44 @@ TEST_F(BackupTeste, ThePasswordReachesTheToolOnlyThroughItsEnvironment)
     EXPECT_TRUE(QFileInfo::exists(arquivo));
 }
 
+TEST_F(BackupTeste, WithAnAccessServerTheToolGetsThePasswordItGaveForTheChosenDatabase)
+{
+    InstalacaoBackupTeste instalacao;
+    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
+    TDatabaseInfo escolhido;
+    escolhido.Id = 7;
+    escolhido.Host = instalacao.arquivoPrincipal();
+    escolhido.Password = QStringLiteral("dada-pelo-servidor");
+    const struct
+    {
+        const char* host;
+        bool comBancoEscolhido;
+        QString senhaEsperada;
+    } casos[] = {
+        {"", true, QStringLiteral("senha-um")}, // no access server: the session's password
+        {"127.0.0.1:9732", true, escolhido.Password},
+        {"127.0.0.1:9732", false, QStringLiteral("senha-um")}, // nothing chosen: never empty
+    };
+    TZeltConnection& cliente = ClienteGlobal();
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(std::string(caso.host) + (caso.comBancoEscolhido ? " chosen" : " none"));
+        cliente.setHost(QString::fromLatin1(caso.host));
+        cliente.setCurrentDatabase(caso.comBancoEscolhido ? &escolhido : nullptr);
+        auto janela = abrir();
+        const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk"));
+        const bool terminou = janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(),
+                                                    QStringLiteral("Principal"));
+        cliente.setHost(QString());
+        cliente.setCurrentDatabase(nullptr);
+        ASSERT_TRUE(terminou);
+        QFile ambiente(QDir(instalacao.destino()).filePath(QStringLiteral("ambiente.txt")));
+        ASSERT_TRUE(ambiente.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(ambiente.readAll()),
+                  QStringLiteral("ISC_USER=SYSDBA\nISC_PASSWORD=") + caso.senhaEsperada + u'\n');
+        EXPECT_FALSE(janela->mmBkp->toPlainText().contains(caso.senhaEsperada));
+    }
+}
+
 TEST_F(BackupTeste, CancelStopsTheToolRemovesItsFileAndShowsNoDialog)
 {
     InstalacaoBackupTeste instalacao;
@@ -742,6 +784,29 @@ TEST_F(BackupTeste, NothingIsPurgedWhenTheArchiveCannotBeWritten)
 }
 
 // --- whole runs ---
+
+TEST_F(BackupTeste, TheAccessDatabaseHeldOpenBySignInIsLetGoForTheToolAndOpensAgain)
+{
+    // The embedded engine keeps a file for its own process: the sign-in's connection to the
+    // access database (not one of the session's) must let go of it, or the tool cannot open it.
+    InstalacaoBackupTeste::Opcoes comAcesso;
+    comAcesso.acesso = true;
+    InstalacaoBackupTeste instalacao(comAcesso);
+    TCRSQLConnection acessoDoLogin;
+    ConfigurarConexaoDevart(acessoDoLogin, instalacao.arquivoAcesso(),
+                            instalacao.sistema().SenhaBanco, true);
+    acessoDoLogin.Open();
+    auto janela = abrir();
+    const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("U.fbk"));
+    ASSERT_TRUE(janela->EfetuarBackup(arquivo, instalacao.arquivoAcesso(),
+                                      QStringLiteral("Usuários")));
+    EXPECT_EQ(dialogos(),
+              QStringList{QStringLiteral("Informacao|Informação|Backup Usuários Finalizado.")})
+        << janela->mmBkp->toPlainText().toStdString();
+    EXPECT_GT(QFileInfo(arquivo).size(), 0);
+    QSqlQuery consulta = acessoDoLogin.executar(QStringLiteral("select count(*) from USUARIOS"));
+    EXPECT_TRUE(consulta.next());
+}
 
 TEST_F(BackupTeste, AFullRunOfFiveDatabasesWithTheRealTool)
 {

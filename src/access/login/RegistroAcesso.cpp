@@ -1,6 +1,6 @@
 #include "access/login/RegistroAcesso.h"
 
-#include "access/login/ClienteServidorGlobal.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/DialogosServidor.h"
 #include "access/login/SaidaProcesso.h"
 #include "access/login/TdmIbAcesso.h"

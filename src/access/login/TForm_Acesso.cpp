@@ -2,7 +2,7 @@
 
 #include "access/CodigoDiario.h"
 #include "access/SenhaUsuario.h"
-#include "access/login/ClienteServidorGlobal.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/FigurasAcesso.h"
 #include "access/login/SaidaProcesso.h"
 #include "access/login/TdmIbAcesso.h"

@@ -1,7 +1,7 @@
 #include "access/login/TdmIbAcesso.h"
 
 #include "access/SenhaUsuario.h"
-#include "access/login/ClienteServidorGlobal.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/servidor/TZeltConnection.h"
 #include "config/ArquivoIni.h"
 #include "config/Segredos.h"

@@ -4,7 +4,7 @@
 
 #include "../servidor/EmpacotamentoTeste.h"
 #include "../servidor/ServidorAcessoFalso.h"
-#include "access/login/ClienteServidorGlobal.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/RegistroAcesso.h"
 #include "access/login/TForm_Acesso.h"
 #include "access/servidor/TZeltConnection.h"
