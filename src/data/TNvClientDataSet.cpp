@@ -1176,23 +1176,7 @@ void TNvClientDataSet::reconstruirVisao(int linhaDesejada)
 
 void TNvClientDataSet::SetIndexFieldNames(const QString& campos)
 {
-    const QString anteriorCampos = m_indexFieldNames;
-    const QString anteriorNome = m_indexName;
-    m_indexFieldNames = campos;
-    m_indexName.clear();
-    if (!Active())
-        return;
-    checkBrowseMode();
-    const int linha = linhaAtual();
-    try {
-        reconstruirVisao(linha);
-    } catch (...) {
-        m_indexFieldNames = anteriorCampos;
-        m_indexName = anteriorNome;
-        reconstruirVisao(linha);
-        throw;
-    }
-    emit DadosAlterados();
+    trocarOrdem(campos, QString());
 }
 
 void TNvClientDataSet::SetIndexName(const QString& nome)
@@ -1202,10 +1186,15 @@ void TNvClientDataSet::SetIndexName(const QString& nome)
             return indice.Name.compare(nome, Qt::CaseInsensitive) == 0;
         }))
         throw EDatabaseError(QStringLiteral("Índice '%1' não encontrado").arg(nome));
+    trocarOrdem(QString(), nome);
+}
+
+void TNvClientDataSet::trocarOrdem(const QString& campos, const QString& nomeIndice)
+{
     const QString anteriorCampos = m_indexFieldNames;
     const QString anteriorNome = m_indexName;
-    m_indexName = nome;
-    m_indexFieldNames.clear();
+    m_indexFieldNames = campos;
+    m_indexName = nomeIndice;
     if (!Active())
         return;
     checkBrowseMode();
@@ -1213,6 +1202,7 @@ void TNvClientDataSet::SetIndexName(const QString& nome)
     try {
         reconstruirVisao(linha);
     } catch (...) {
+        // An order that cannot be built leaves the previous one in force.
         m_indexFieldNames = anteriorCampos;
         m_indexName = anteriorNome;
         reconstruirVisao(linha);

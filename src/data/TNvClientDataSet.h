@@ -263,6 +263,9 @@ private:
     QByteArray codificarBuffer() const;
 
     void reconstruirVisao(int linhaDesejada);
+    // Sets the order by fields or by a named index definition (the other one empty) and
+    // rebuilds the view on the current row.
+    void trocarOrdem(const QString& campos, const QString& nomeIndice);
     QStringList camposDaOrdem(bool* descendente) const;
     void irPara(int posicao);
 
