@@ -342,7 +342,8 @@ int codigoGrupoMenu(TCRSQLConnection& conexao, const QString& grupo, const QStri
 }
 } // namespace
 
-void TdmIbAcesso::IncluirOpcaoMenu(const QString& grupo, const QString& usuario, const QString& opcao)
+int TdmIbAcesso::AbrirOpcaoMenu(const QString& grupo, const QString& usuario,
+                                const QString& opcao)
 {
     const int codigo = codigoGrupoMenu(*m_connLogin, grupo, usuario);
     m_cdsOpcoesMenu->Close();
@@ -350,6 +351,12 @@ void TdmIbAcesso::IncluirOpcaoMenu(const QString& grupo, const QString& usuario,
     m_cdsOpcoesMenu->Params().ParamByName(QStringLiteral("GRUPO")).Value = codigo;
     m_cdsOpcoesMenu->Params().ParamByName(QStringLiteral("OPCAO")).Value = opcao;
     m_cdsOpcoesMenu->Open();
+    return codigo;
+}
+
+void TdmIbAcesso::IncluirOpcaoMenu(const QString& grupo, const QString& usuario, const QString& opcao)
+{
+    const int codigo = AbrirOpcaoMenu(grupo, usuario, opcao);
     if (m_cdsOpcoesMenu->IsEmpty()) {
         m_cdsOpcoesMenu->Append();
         m_cdsOpcoesMenu->FieldByName(QStringLiteral("USUARIO_OP"))->SetAsString(usuario);
@@ -363,12 +370,7 @@ void TdmIbAcesso::IncluirOpcaoMenu(const QString& grupo, const QString& usuario,
 
 void TdmIbAcesso::ExcluirOpcaoMenu(const QString& grupo, const QString& usuario, const QString& opcao)
 {
-    const int codigo = codigoGrupoMenu(*m_connLogin, grupo, usuario);
-    m_cdsOpcoesMenu->Close();
-    m_cdsOpcoesMenu->Params().ParamByName(QStringLiteral("USU")).Value = usuario;
-    m_cdsOpcoesMenu->Params().ParamByName(QStringLiteral("GRUPO")).Value = codigo;
-    m_cdsOpcoesMenu->Params().ParamByName(QStringLiteral("OPCAO")).Value = opcao;
-    m_cdsOpcoesMenu->Open();
+    AbrirOpcaoMenu(grupo, usuario, opcao);
     if (!m_cdsOpcoesMenu->IsEmpty()) {
         m_cdsOpcoesMenu->Delete();
         m_cdsOpcoesMenu->ApplyUpdates(0);

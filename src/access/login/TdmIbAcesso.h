@@ -63,6 +63,9 @@ public:
     static QStringList scriptCriacaoLogin();
 
 private:
+    // Opens the menu-option rows of one user, menu group (by its text) and option; returns the
+    // group's code (0 when the group does not exist).
+    int AbrirOpcaoMenu(const QString& grupo, const QString& usuario, const QString& opcao);
     bool tabelaExiste(const QString& tabela);
     bool campoExiste(const QString& tabela, const QString& campo);
     TNvSQLQuery* consulta(const char* nome, const QString& sql, TCRSQLConnection* conexao);
