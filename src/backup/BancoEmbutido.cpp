@@ -29,7 +29,7 @@ int BancoEmbutido::liberarParaFerramenta(const QString& banco)
     if (!ehCaminhoEmbutido(banco))
         return 0;
     int fechadas = 0;
-    for (TCRSQLConnection* conexao : TCRSQLConnection::todas()) {
+    for (TCRSQLConnection* conexao : TCRSQLConnection::daThreadAtual()) {
         if (!conexao->Connected())
             continue;
         const QString caminho = conexao->valorParametro(QStringLiteral("Database"));

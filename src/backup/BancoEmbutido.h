@@ -17,7 +17,7 @@ public:
     static bool ehCaminhoEmbutido(const QString& banco);
     // Whether two plain paths name the same file (through links and "..").
     static bool mesmoArquivo(const QString& a, const QString& b);
-    // Closes every open connection of the process whose database is the file banco names;
+    // Closes every open connection of this thread whose database is the file banco names;
     // does nothing when banco is reached through a server. Returns how many were closed.
     static int liberarParaFerramenta(const QString& banco);
 };

@@ -6,6 +6,7 @@
 #include <QAtomicInt>
 #include <QSqlError>
 
+#include <QThread>
 #include <mutex>
 
 namespace zelt {
@@ -30,7 +31,7 @@ namespace {
 struct Vivas
 {
     std::mutex trava;
-    QList<TCRSQLConnection*> conexoes;
+    QList<std::pair<TCRSQLConnection*, QThread*>> conexoes; // with the thread that made each
 };
 
 Vivas& vivas()
@@ -43,14 +44,14 @@ Vivas& vivas()
 TCRSQLConnection::TCRSQLConnection(QObject* dono) : QObject(dono), m_nomeQt(proximoNomeQt())
 {
     const std::lock_guard trava(vivas().trava);
-    vivas().conexoes.append(this);
+    vivas().conexoes.append({this, QThread::currentThread()});
 }
 
 TCRSQLConnection::~TCRSQLConnection()
 {
     {
         const std::lock_guard trava(vivas().trava);
-        vivas().conexoes.removeOne(this);
+        vivas().conexoes.removeIf([this](const auto& par) { return par.first == this; });
     }
     Close();
     if (QSqlDatabase::contains(m_nomeQt))
@@ -125,10 +126,14 @@ QSqlQuery TCRSQLConnection::executar(const QString& sql, const QVariantMap& para
     return consulta;
 }
 
-QList<TCRSQLConnection*> TCRSQLConnection::todas()
+QList<TCRSQLConnection*> TCRSQLConnection::daThreadAtual()
 {
+    QList<TCRSQLConnection*> daThread;
     const std::lock_guard trava(vivas().trava);
-    return vivas().conexoes;
+    for (const auto& [conexao, thread] : vivas().conexoes)
+        if (thread == QThread::currentThread())
+            daThread.append(conexao);
+    return daThread;
 }
 
 QSqlDatabase TCRSQLConnection::banco() const

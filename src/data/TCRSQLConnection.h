@@ -47,9 +47,10 @@ public:
     // The Qt connection behind this one (opened by Open()).
     QSqlDatabase banco() const;
 
-    // Every connection object of the process, in creation order (for the backup, which must
-    // let go of an embedded database file before an outside tool can open it).
-    static QList<TCRSQLConnection*> todas();
+    // Every connection object this thread made, in creation order (for the backup, which must
+    // let go of an embedded database file before an outside tool can open it). Other threads'
+    // connections are theirs to close.
+    static QList<TCRSQLConnection*> daThreadAtual();
 
 private:
     QString m_nomeQt;
