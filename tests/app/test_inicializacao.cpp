@@ -3,11 +3,15 @@
 #include "access/login/TForm_Acesso.h"
 #include "app/Inicializacao.h"
 #include "app/TfrmPrincipal.h"
+#include "backup/TfrmBackup.h"
+#include "framework/TNvButton.h"
 #include "changelog/TDmGlobal.h"
 #include "config/TNorvikApi.h"
 #include "config/TSistema.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -27,6 +31,7 @@ struct Roteiro
     bool viuGlobal = false;
     QString usuarioNaSessao;
     bool modoConsulta = false;
+    bool fazerBackup = false; // at the main window: open the backup window and start a run
 
     void agendar()
     {
@@ -51,6 +56,11 @@ struct Roteiro
                 viuGlobal = DmGlobal() != nullptr;
                 usuarioNaSessao = SistemaAtual().Usuario;
                 modoConsulta = SistemaAtual().ModoConsulta;
+                if (fazerBackup) {
+                    principal->CpiadeSegurana1Click();
+                    if (auto* backup = principal->findChild<TfrmBackup*>())
+                        backup->btBackup->click(); // synchronous: the whole run
+                }
                 principal->Sair1Click();
                 return;
             }
@@ -90,4 +100,29 @@ TEST(Inicializacao, ASignedInUserReachesTheMainWindowWithTheTypedName)
     EXPECT_EQ(NorvikApi().Usuario, QStringLiteral("CHEFE"));
     EXPECT_TRUE(roteiro.modoConsulta); // group text exactly MODO_CONSULTA
     EXPECT_EQ(DmGlobal(), nullptr);    // gone with the program
+}
+
+TEST(Inicializacao, AfterSigningInBothEmbeddedDatabasesAreBackedUpWithTheRealTool)
+{
+    // The sign-in keeps its connection to the access database; on an embedded installation the
+    // tool can read that file only once the program lets go of it.
+    QTemporaryDir destino;
+    SessaoLoginTeste sessao("[BACKUP]\nDIR=" + destino.path().toUtf8() + "\n");
+    DialogosGravados dialogos;
+    Roteiro roteiro;
+    // A user of ordinary groups: the menu permissions are read from the access database, whose
+    // connection then stays open.
+    roteiro.usuario = QStringLiteral("ADMIN");
+    roteiro.senha = QStringLiteral("segredo");
+    roteiro.fazerBackup = true;
+    roteiro.agendar();
+    EXPECT_EQ(executarPrograma(), 0);
+    ASSERT_TRUE(roteiro.viuPrincipal);
+    QStringList textos;
+    for (const DialogoGravado& d : dialogos->gravados)
+        textos << d.texto;
+    EXPECT_TRUE(textos.contains(QStringLiteral("Backup Principal Finalizado."))) << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Backup Usuários Finalizado."))) << textos.join(u'|').toStdString();
+    const QStringList copias = QDir(destino.path()).entryList({QStringLiteral("*.fbk")}, QDir::Files);
+    EXPECT_EQ(copias.size(), 2) << copias.join(u' ').toStdString();
 }
