@@ -8,6 +8,7 @@
 // whether each target is met: (b) <= 1.5 x (a); (c) >= 100 MB/s; peak of (b)+(c) <= 2.5 x archive
 // size + 50 MB.
 
+#include "MemoriaProcesso.h"
 #include "data/ConfiguracaoConexao.h"
 #include "data/CriadorBanco.h"
 #include "data/TCRSQLConnection.h"
@@ -31,24 +32,12 @@
 #include <map>
 
 using namespace zelt;
+using zelt::bench::memoria;
 
 namespace {
 
 const QString kSelecao = QStringLiteral("select first :QTDE_REG * from LOG order by DATA_LG");
 constexpr double kMiB = 1024.0 * 1024.0;
-
-// A field of /proc/self/status in bytes (VmRSS, VmHWM).
-qint64 memoria(const char* campo)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefixo = QByteArray(campo) + ':';
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(prefixo))
-            return linha.mid(prefixo.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 void conectar(TCRSQLConnection& conexao, const QString& banco)
 {

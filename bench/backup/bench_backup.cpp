@@ -13,6 +13,7 @@
 //
 // The database is built once into DIR (default /tmp/zelt-bench-backup) and reused.
 
+#include "../MemoriaProcesso.h"
 #include "backup/ArquivoTabelaLog.h"
 #include "backup/TfrmBackup.h"
 #include "config/TSistema.h"
@@ -41,6 +42,7 @@
 #include <vector>
 
 using namespace zelt;
+using zelt::bench::memoria;
 
 namespace {
 
@@ -60,18 +62,6 @@ public:
     QString escolherArquivo(const PedidoArquivo&) override { return {}; }
     QString escolherPasta(const QString&, const QString&) override { return {}; }
 };
-
-qint64 memoria(const char* campo)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray prefixo = QByteArray(campo) + ':';
-    for (const QByteArray& linha : status.readAll().split('\n'))
-        if (linha.startsWith(prefixo))
-            return linha.mid(prefixo.size()).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 double mediana(std::vector<double> v)
 {
