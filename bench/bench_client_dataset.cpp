@@ -50,8 +50,8 @@ void preencherLog(const QString& banco, int linhas)
     TCRSQLConnection conexao;
     conectar(conexao, banco);
     QSqlQuery consulta(conexao.banco());
-    // Run unprepared (":i" is a PSQL variable, not a placeholder). Server-side loop: texts of 8 to
-    // 30 characters, values of 5 to 60, some accents, one second apart.
+    // Run unprepared (":i" is a PSQL variable, not a Qt bind parameter). Server-side loop:
+    // texts of 8 to 30 characters, values of 5 to 60, some accents, one second apart.
     const QString bloco =
         QStringLiteral(
             "execute block as\n"

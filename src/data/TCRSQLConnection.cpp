@@ -18,6 +18,8 @@ QString proximoNomeQt()
     return QStringLiteral("zelt_conexao_%1").arg(contador.fetchAndAddRelaxed(1) + 1);
 }
 
+} // namespace
+
 QString textoErro(const QSqlError& erro)
 {
     QString texto = erro.databaseText().trimmed();
@@ -25,7 +27,6 @@ QString textoErro(const QSqlError& erro)
         texto = erro.driverText().trimmed();
     return texto;
 }
-} // namespace
 
 namespace {
 struct Vivas

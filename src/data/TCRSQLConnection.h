@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 #include <QVariantMap>
@@ -55,5 +56,9 @@ public:
 private:
     QString m_nomeQt;
 };
+
+// The text to show for a database error: the server's own words, or the driver's when the
+// server said nothing.
+QString textoErro(const QSqlError& erro);
 
 } // namespace zelt

@@ -18,12 +18,6 @@ namespace {
 
 const QString kPontoSalvamento = QStringLiteral("ZELT_APPLY_UPDATES");
 
-QString textoErro(const QSqlError& erro)
-{
-    const QString banco = erro.databaseText().trimmed();
-    return banco.isEmpty() ? erro.text().trimmed() : banco;
-}
-
 // Names Firebird stores (upper case, as columns and tables are reported) are quoted, which
 // also keeps reserved words safe; names typed in lower case by code are left to Firebird's
 // own upper-casing.

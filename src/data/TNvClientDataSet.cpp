@@ -1,5 +1,6 @@
 #include "data/TNvClientDataSet.h"
 
+#include "data/TCRSQLConnection.h"
 #include "data/ArmazemRegistros.h"
 #include "data/ArquivoCds.h"
 #include "data/DecimalExato.h"
@@ -23,12 +24,6 @@ namespace zelt {
 namespace {
 
 const QString kProviderInterno = QStringLiteral("internal");
-
-QString textoErro(const QSqlError& erro)
-{
-    const QString banco = erro.databaseText().trimmed();
-    return banco.isEmpty() ? erro.text().trimmed() : banco;
-}
 
 QStringList separarCampos(const QString& campos)
 {

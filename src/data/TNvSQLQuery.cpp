@@ -298,15 +298,11 @@ QSqlQuery TNvSQLQuery::executar(bool forwardOnly)
     consulta.setForwardOnly(forwardOnly);
     consulta.setNumericalPrecisionPolicy(QSql::HighPrecision);
     if (!consulta.prepare(m_textoExecutavel))
-        throw EDatabaseError(consulta.lastError().databaseText().trimmed().isEmpty()
-                                 ? consulta.lastError().text()
-                                 : consulta.lastError().databaseText().trimmed());
+        throw EDatabaseError(textoErro(consulta.lastError()));
     for (const TParam& parametro : m_params.Items)
         consulta.bindValue(u':' + parametro.Name, parametro.Value);
     if (!consulta.exec())
-        throw EDatabaseError(consulta.lastError().databaseText().trimmed().isEmpty()
-                                 ? consulta.lastError().text()
-                                 : consulta.lastError().databaseText().trimmed());
+        throw EDatabaseError(textoErro(consulta.lastError()));
     return consulta;
 }
 

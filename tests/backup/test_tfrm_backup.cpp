@@ -100,6 +100,18 @@ protected:
         return janela;
     }
 
+    // Principal and Usuários to back up, with a stand-in that stays in the main backup until
+    // stopped (and is killed, failing the test, if nobody does).
+    std::unique_ptr<JanelaBackup> abrirComPrincipalLento(InstalacaoBackupTeste& instalacao)
+    {
+        instalarFerramenta(QStringLiteral("gbak_lento_no_principal.sh"), instalacao.destino());
+        vigiarFerramenta(instalacao.destino());
+        auto janela = abrir();
+        for (QCheckBox* c : {janela->chkCatalogo, janela->chkAgenda, janela->chkXml})
+            c->setChecked(false);
+        return janela;
+    }
+
     static QStringList linhasMemo(const TfrmBackup& janela)
     {
         return janela.mmBkp->toPlainText().split(u'\n');
@@ -877,12 +889,7 @@ TEST_F(BackupTeste, ACancelStopsOnlyTheDatabaseBeingBackedUp)
     InstalacaoBackupTeste::Opcoes opcoes;
     opcoes.acesso = true;
     InstalacaoBackupTeste instalacao(opcoes);
-    instalarFerramenta(QStringLiteral("gbak_lento_no_principal.sh"), instalacao.destino());
-    vigiarFerramenta(instalacao.destino());
-    auto janela = abrir();
-    janela->chkCatalogo->setChecked(false);
-    janela->chkAgenda->setChecked(false);
-    janela->chkXml->setChecked(false);
+    auto janela = abrirComPrincipalLento(instalacao);
     quandoMemoMostrar(*janela, QStringLiteral("marcador"), [&] {
         QTimer::singleShot(0, janela->btCanc, [&] { janela->btCancClick(); });
     });
@@ -904,11 +911,7 @@ TEST_F(BackupTeste, ClosingTheWindowDuringARunStopsItAndClosesAfterwards)
     InstalacaoBackupTeste::Opcoes opcoes;
     opcoes.acesso = true;
     InstalacaoBackupTeste instalacao(opcoes);
-    instalarFerramenta(QStringLiteral("gbak_lento_no_principal.sh"), instalacao.destino());
-    vigiarFerramenta(instalacao.destino());
-    auto janela = abrir();
-    for (QCheckBox* c : {janela->chkCatalogo, janela->chkAgenda, janela->chkXml})
-        c->setChecked(false);
+    auto janela = abrirComPrincipalLento(instalacao);
     bool visivelAoPedir = false;
     quandoMemoMostrar(*janela, QStringLiteral("marcador"), [&] {
         QTimer::singleShot(0, janela.get(), [&] {

@@ -1016,7 +1016,7 @@ TEST_F(FirebirdDriverTest, FluxoLeLinhasSobDemandaEFechaATransacaoNoFim)
 TEST_F(FirebirdDriverTest, FluxoAbandonadoConfirmaETerminaATransacao)
 {
     // Each row read writes a row: what was read before the query was abandoned is committed.
-    // Run unprepared: Qt would take ":k" for a placeholder.
+    // Run unprepared: Qt would take ":k" for a bind parameter of its own.
     QSqlQuery ddl(db());
     ASSERT_TRUE(ddl.exec(QStringLiteral("create procedure gera (n integer) returns (k integer) as\n"
                                         "begin\n"
