@@ -2,12 +2,15 @@
 //
 //   (a) wall time of EfetuarBackup of the main database against "gbak -v" run by hand on the
 //       same database, alternating, in one run (target: ratio <= 1.05);
-//   (b) during those backups, the longest gap between two ticks of a 10 ms timer of the
-//       window's event loop (target: <= 50 ms);
-//   (c) SalvarRegistrosLog + ExcluirRegistrosLog of 250 000 rows against a bare forward-only
-//       read of the same rows (target: <= 1.6 x), and the peak resident memory of the process
-//       that archives (target: < 400 MB). Each repetition runs in a child process of its own,
-//       on a fresh copy of the database (the purge deletes what it measures).
+//   (b) the longest gap between two ticks of a 10 ms timer of the window's event loop during
+//       those backups and across one whole run of "Iniciar Backup" (backup, LOG archive and
+//       purge) (target: <= 50 ms);
+//   (c) the LOG archive and purge of 250 000 rows (ArquivoTabelaLog::Arquivar: lock, read,
+//       file written and read back, set-based delete, commit) against a bare forward-only read
+//       of the same rows plus a bare set-based delete of the same rows on another copy
+//       (target: <= 1.1 x (read + delete)), and the peak resident memory of the process that
+//       archives (target: < 400 MB). Each measure runs in a child process of its own, on a
+//       fresh copy of the database (the purge deletes what it measures).
 //
 //   bench_backup [--rodadas N] [--pasta DIR] [--so-backup | --so-arquivo]
 //
@@ -30,6 +33,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSqlQuery>
@@ -260,6 +264,38 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
         "idle event loop on this machine meanwhile: %.0f ms\n",
         maior, maior <= 50 ? "MET" : "NOT MET",
         *std::max_element(gapsOciosos.begin(), gapsOciosos.end()));
+
+    // One whole run as the operator starts it: the backup, then the archive and purge of the
+    // 250 000 LOG rows, on a fresh copy.
+    sistema.FecharConexoes();
+    QFile::remove(banco);
+    QFile::copy(modelo, banco);
+    janela.dedDestino->setText(destino);
+    janela.mmBkp->clear();
+    {
+        Tique tique;
+        QTimer relogio;
+        relogio.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&relogio, &QTimer::timeout, [&tique] { tique.bater(); });
+        tique.relogio.start();
+        relogio.start(10);
+        QElapsedTimer t;
+        t.start();
+        janela.btBackupClick();
+        const double total = t.elapsed() / 1000.0;
+        relogio.stop();
+        const bool arquivou =
+            janela.mmBkp->toPlainText().contains(QStringLiteral("Tabela LOG: Concluído"));
+        std::printf("(b) whole run (backup, archive and purge of the LOG rows) %.2f s: longest gap "
+                    "between 10 ms ticks %lld ms, ending %.2f s into the run (target <= 50) %s%s\n",
+                    total, (long long)tique.maiorIntervalo, tique.fimDoMaior / 1000.0,
+                    tique.maiorIntervalo <= 50 ? "MET" : "NOT MET",
+                    arquivou ? "" : " -- the archive did not complete, see the log below");
+        if (!arquivou)
+            std::printf("%s\n", qPrintable(janela.mmBkp->toPlainText().right(3000)));
+        for (const QString& nome : QDir(destino).entryList(QDir::Files))
+            QFile::remove(QDir(destino).filePath(nome));
+    }
     QFile::remove(arquivo);
     QFile::remove(manual);
     QFile::remove(banco);
@@ -270,7 +306,7 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
 
 // --- (c), in a child process ---
 
-int medirArquivo(const QString& pasta, const QString& banco)
+int medirArquivo(const QString& modo, const QString& pasta, const QString& banco)
 {
     TSistema& sistema = abrirSessao(QDir(pasta).filePath(QStringLiteral("programa-filho")), banco);
     TCRSQLConnection& conexao = *sistema.ConexaoPrincipal;
@@ -298,81 +334,109 @@ int medirArquivo(const QString& pasta, const QString& banco)
     const auto [lidas, soma] = lerTudo();
     const double tLeitura = t.elapsed() / 1000.0;
 
+    if (modo == QStringLiteral("exclusao")) {
+        // The floor of the purge: the same rows in one set-based delete, pages already cached
+        // by the read above, as they are after the archive's read.
+        QSqlQuery ultima = conexao.executar(
+            QStringLiteral("select first 1 skip %1 DATA_LG, ID_LG from LOG order by DATA_LG, "
+                           "ID_LG")
+                .arg(kLinhasLog - 1));
+        ultima.next();
+        const QDateTime data = ultima.value(0).toDateTime();
+        const qint64 id = ultima.value(1).toLongLong();
+        ultima.finish();
+        QSqlDatabase db = conexao.banco();
+        t.restart();
+        db.transaction();
+        QSqlQuery exclusao(db);
+        exclusao.prepare(
+            QStringLiteral("delete from LOG where DATA_LG < ? or (DATA_LG = ? and ID_LG <= ?)"));
+        exclusao.bindValue(0, data);
+        exclusao.bindValue(1, data);
+        exclusao.bindValue(2, id);
+        const bool ok = exclusao.exec();
+        const int removidas = exclusao.numRowsAffected();
+        db.commit();
+        const double tExclusao = t.elapsed() / 1000.0;
+        std::printf("%lld %.3f %.3f %d %lld %lld\n", (long long)lidas, tLeitura, tExclusao,
+                    ok ? removidas : -1, memoria("VmHWM"), base);
+        sistema.FecharConexoes();
+        return ok ? 0 : 1;
+    }
+
     ArquivoTabelaLog arquivo;
     sistema.LigarComponentesForm(&arquivo);
     const QString cds = QDir(pasta).filePath(QStringLiteral("BENCH_TAB_LOG_010124_0800.CDS"));
-
-    // Where the archive's time goes: the fetch into the client dataset alone, and the file
-    // read back alone (both outside the figures of the target).
+    QFile::remove(cds);
     t.restart();
-    arquivo.cdsLog()->Params().ParamByName(QStringLiteral("QTDE_REG")).Value = kLinhasLog;
-    arquivo.cdsLog()->Open();
-    const double tBusca = t.elapsed() / 1000.0;
-    arquivo.cdsLog()->SaveToFile(cds);
-    arquivo.cdsLog()->Close();
-    t.restart();
-    {
-        TNvClientDataSet lido;
-        lido.LoadFromFile(cds);
-    }
-    const double tReler = t.elapsed() / 1000.0;
-    std::fprintf(stderr, "  breakdown: fetch into cdsLog %.2f s, archive read back %.2f s\n",
-                 tBusca, tReler);
-    t.restart();
-    const int arquivadas = arquivo.Salvar(cds, kLinhasLog);
-    const double tSalvar = t.elapsed() / 1000.0;
-    t.restart();
-    arquivo.Excluir(arquivadas, ArquivoTabelaLog::dataLimite(sistema.DataServidor(), 180));
-    const double tExcluir = t.elapsed() / 1000.0;
+    const ResultadoArquivamento r = arquivo.Arquivar(
+        cds, kLinhasLog, ArquivoTabelaLog::dataLimite(sistema.DataServidor(), 180));
+    const double tArquivar = t.elapsed() / 1000.0;
     QSqlQuery restantes = conexao.executar(QStringLiteral("select count(*) from LOG"));
     restantes.next();
-    std::printf("%lld %.3f %.3f %.3f %d %lld %lld %lld %lld\n", (long long)lidas, tLeitura, tSalvar,
-                tExcluir, arquivadas, restantes.value(0).toLongLong(), QFileInfo(cds).size(),
-                memoria("VmHWM"), base);
+    std::printf("%lld %.3f %.3f %d %d %lld %lld %lld %lld\n", (long long)lidas, tLeitura, tArquivar,
+                r.arquivo.quantidade, r.removidos, restantes.value(0).toLongLong(),
+                QFileInfo(r.arquivo.caminho).size(), memoria("VmHWM"), base);
     (void)soma;
-    QFile::remove(cds);
+    QFile::remove(r.arquivo.caminho);
     sistema.FecharConexoes();
     return 0;
 }
 
+// One child process on a fresh copy: "arquivo" (the program's archive and purge) or "exclusao"
+// (the bare delete). Its printed figures, or an empty list when it failed.
+QList<QByteArray> medirEmFilho(const QString& modo, const QString& pasta, const QString& modelo)
+{
+    const QString banco = QDir(pasta).filePath(QStringLiteral("ARQUIVO.FDB"));
+    QFile::remove(banco);
+    QFile::copy(modelo, banco);
+    QProcess filho;
+    filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    filho.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--filho-arquivo"), modo, pasta, banco});
+    filho.waitForFinished(-1);
+    const QList<QByteArray> v = filho.readAllStandardOutput().trimmed().split(' ');
+    QFile::remove(banco);
+    if (filho.exitCode() != 0)
+        return {};
+    return v;
+}
+
 int medirArquivoEmFilhos(const QString& pasta, const QString& modelo, int rodadas)
 {
-    std::vector<double> razoes, tLeituras, tTotais;
+    std::vector<double> razoes, tLeituras, tExclusoes, tTotais;
     qint64 pico = 0;
     for (int r = 0; r < rodadas; ++r) {
-        const QString banco = QDir(pasta).filePath(QStringLiteral("ARQUIVO.FDB"));
-        QFile::remove(banco);
-        QFile::copy(modelo, banco);
-        QProcess filho;
-        filho.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        filho.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--filho-arquivo"), pasta, banco});
-        filho.waitForFinished(-1);
-        const QList<QByteArray> v = filho.readAllStandardOutput().trimmed().split(' ');
-        QFile::remove(banco);
-        if (filho.exitCode() != 0 || v.size() < 9) {
+        const QList<QByteArray> e = medirEmFilho(QStringLiteral("exclusao"), pasta, modelo);
+        const QList<QByteArray> v = medirEmFilho(QStringLiteral("arquivo"), pasta, modelo);
+        if (e.size() < 6 || v.size() < 9) {
             std::printf("child failed\n");
             return 1;
         }
+        // The read of the archive's own child is the reference read (same process, same cache).
         const double leitura = v[1].toDouble();
-        const double total = v[2].toDouble() + v[3].toDouble();
-        razoes.push_back(total / leitura);
+        const double exclusao = e[2].toDouble();
+        const double total = v[2].toDouble();
+        razoes.push_back(total / (leitura + exclusao));
         tLeituras.push_back(leitura);
+        tExclusoes.push_back(exclusao);
         tTotais.push_back(total);
         pico = std::max(pico, v[7].toLongLong());
-        std::printf("round %d: read %s rows %.2f s; SalvarRegistrosLog %.2f s + "
-                    "ExcluirRegistrosLog %.2f s = %.2f s (ratio %.2f); archived %s, left in LOG "
-                    "%s, archive %.1f MB, peak RSS %.0f MB (at start %.0f MB)\n",
-                    r + 1, v[0].constData(), leitura, v[2].toDouble(), v[3].toDouble(), total,
-                    total / leitura, v[4].constData(), v[5].constData(), v[6].toDouble() / kMiB,
-                    v[7].toDouble() / kMiB, v[8].toDouble() / kMiB);
+        std::printf("round %d: bare read of %s rows %.2f s, bare delete of %s rows %.2f s; "
+                    "Arquivar %.2f s (ratio %.2f); archived %s, deleted %s, left in LOG %s, "
+                    "archive %.1f MB, peak RSS %.0f MB (at start %.0f MB)\n",
+                    r + 1, v[0].constData(), leitura, e[3].constData(), exclusao, total,
+                    total / (leitura + exclusao), v[3].constData(), v[4].constData(),
+                    v[5].constData(), v[6].toDouble() / kMiB, v[7].toDouble() / kMiB,
+                    v[8].toDouble() / kMiB);
         std::fflush(stdout);
     }
     const double razao = mediana(razoes);
-    std::printf("(c) archive + purge of %d rows: median %.2f s against a bare read of %.2f s, "
-                "ratio %.2f (target <= 1.6) %s; peak resident memory %.0f MB (target < 400) %s\n",
-                kLinhasLog, mediana(tTotais), mediana(tLeituras), razao,
-                razao <= 1.6 ? "MET" : "NOT MET", pico / kMiB,
+    std::printf("(c) archive + purge of %d rows: median %.2f s against a bare read of %.2f s plus "
+                "a bare delete of %.2f s, ratio %.2f (target <= 1.1) %s; peak resident memory "
+                "%.0f MB (target < 400) %s\n",
+                kLinhasLog, mediana(tTotais), mediana(tLeituras), mediana(tExclusoes), razao,
+                razao <= 1.1 ? "MET" : "NOT MET", pico / kMiB,
                 pico < 400 * kMiB ? "MET" : "NOT MET");
     return 0;
 }
@@ -389,7 +453,8 @@ int main(int argc, char** argv)
     try {
         if (argumentos.value(0) == QStringLiteral("--filho-arquivo")) {
             QCoreApplication app(argc, argv);
-            const int resultado = medirArquivo(argumentos.value(1), argumentos.value(2));
+            const int resultado =
+                medirArquivo(argumentos.value(1), argumentos.value(2), argumentos.value(3));
             // The session's connections must go before Qt SQL's registry does at exit.
             TSistema::descartarAtual();
             return resultado;

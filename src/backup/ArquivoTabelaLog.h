@@ -5,31 +5,71 @@
 #include <QObject>
 #include <QString>
 
+#include <atomic>
+
 namespace zelt {
 
 class TNvClientDataSet;
 class TNvSQLQuery;
 
+// What one archive of LOG holds: its file, how many rows, and the last of them in archive order
+// (DATA_LG, then ID_LG; a NULL DATA_LG sorts first). The purge is bounded by that key, so it
+// can only delete rows that are in the file.
+struct ArquivoLogSalvo
+{
+    QString caminho; // the name the file got (never an existing file's)
+    int quantidade = 0;
+    QDateTime ultimaData; // invalid: the last row has no date
+    qint64 ultimoId = 0;
+};
+
+// How an archive and purge ended (Arquivar).
+struct ResultadoArquivamento
+{
+    bool cancelado = false; // cancelled while waiting for another workstation's run
+    ArquivoLogSalvo arquivo;
+    int removidos = 0;
+};
+
 // Keeps the change-log table LOG in bounds after a backup of the main database: its oldest rows
-// go into a client-dataset file beside the backups, then the database's EXCLUIR_REG_TAB_LOG
-// deletes the old ones among them. Also writes the LOG_BACKUP row of a successful backup.
+// go into a client-dataset file beside the backups, then those of them older than the date
+// limit are deleted. Also writes the LOG_BACKUP row of a successful backup.
 //
-// Owns the three data components the backup window binds to the main connection (cdsLog,
-// sqlExcluirRegTabLog, sqlLogBkp); progress lines for the window's log come out of linha.
+// Arquivar runs the archive and the purge in one SNAPSHOT transaction that first takes the lock
+// row of PARAM (BACKUP / ARQUIVAMENTO_LOG): another workstation's run waits for it, and the
+// purge sees exactly the rows the archive read, never a row committed meanwhile. The suite's
+// own writes to LOG take no part in that lock.
+//
+// Owns the three data components (cdsLog, sqlExcluirRegTabLog, sqlLogBkp), bound to the main
+// database's connection; progress lines come out of linha. Not tied to a thread: the backup
+// window runs Arquivar on a worker with a connection of its own.
 class ArquivoTabelaLog : public QObject
 {
     Q_OBJECT
 public:
-    // The archive takes its rows in the order in which EXCLUIR_REG_TAB_LOG walks them (DATA_LG,
-    // then ID_LG): with DATA_LG alone, rows of equal time could be archived in one order and
-    // purged in another, and the purge could delete a row the archive never took.
+    // The archive takes its rows in the purge's order (DATA_LG, then ID_LG): with DATA_LG
+    // alone, rows of equal time could be archived in one order and purged in another.
     static inline const QString kSqlArquivo =
         QStringLiteral("select first :QTDE_REG * from LOG order by DATA_LG, ID_LG");
+    // The rows up to the archive's last key that are older than the limit, as three index
+    // ranges: undated rows up to a key, rows before the cut, and the rows of the last archived
+    // instant up to its key. A NULL parameter switches its range off.
     static inline const QString kSqlExcluir =
-        QStringLiteral("execute procedure EXCLUIR_REG_TAB_LOG(:QTDE_REG_EXCLUSAO, :DATA_LIMITE)");
+        QStringLiteral("delete from LOG\n"
+                       "where (DATA_LG is null and ID_LG <= :ULTIMO_ID_SEM_DATA)\n"
+                       "   or (DATA_LG < :CORTE)\n"
+                       "   or (DATA_LG = :ULTIMA_DATA and ID_LG <= :ULTIMO_ID)");
     static inline const QString kSqlLogBackup =
         QStringLiteral("INSERT INTO LOG_BACKUP (ID_LB, TIPO_LB, DATA_LB, USUARIO_LB)\n"
                        "VALUES (0, :TIPO, :DATA, :USUARIO);");
+    // Taken by updating it: only one archive and purge at a time on a database.
+    static inline const QString kSqlTrava =
+        QStringLiteral("update or insert into PARAM (GRUPO_PA, PARAM_PA, VALOR_PA)\n"
+                       "values ('BACKUP', 'ARQUIVAMENTO_LOG', :MARCA)\n"
+                       "matching (GRUPO_PA, PARAM_PA)");
+    // How long one attempt waits for the lock, and how long a run waits in all.
+    static constexpr int kEsperaTravaSegundos = 2;
+    static constexpr int kEsperaMaximaSegundos = 15 * 60;
 
     explicit ArquivoTabelaLog(QObject* dono = nullptr);
     ~ArquivoTabelaLog() override;
@@ -38,15 +78,22 @@ public:
     TNvSQLQuery* sqlExcluirRegTabLog() const { return m_sqlExcluirRegTabLog; }
     TNvSQLQuery* sqlLogBkp() const { return m_sqlLogBkp; }
 
-    // Saves the qtde oldest LOG rows (all of them when there are fewer) into arquivo, replacing
-    // a file of that name, and reads the file back. Returns how many rows it holds. Raises
-    // EArquivoError when the file does not read back with exactly the rows fetched, and the
-    // database's or the file's error otherwise; in every such case nothing may be purged.
-    int Salvar(const QString& arquivo, int qtde);
+    // The archive and the purge under the lock, in one transaction (see the class comment).
+    // Raises the database's or the file's error; then nothing was deleted, and a file already
+    // written stays (it only repeats rows that are still in LOG). cancelado, when set while
+    // waiting for the lock, ends the wait with nothing done.
+    ResultadoArquivamento Arquivar(const QString& arquivo, int qtde, const QDateTime& dataLimite,
+                                   const std::atomic_bool* cancelado = nullptr);
 
-    // Asks EXCLUIR_REG_TAB_LOG to delete, among the first qtde rows in archive order, those
-    // older than dataLimite.
-    void Excluir(int qtde, const QDateTime& dataLimite);
+    // Saves the qtde oldest LOG rows (all of them when there are fewer) into arquivo, or into
+    // the next free name beside it, and reads the file back. Raises EArquivoError when the file
+    // does not read back with exactly the rows fetched, and the database's or the file's error
+    // otherwise; in every such case nothing may be purged.
+    ArquivoLogSalvo Salvar(const QString& arquivo, int qtde);
+
+    // Deletes the rows of LOG older than dataLimite that come, in archive order, no later than
+    // the archive's last row. Returns how many went.
+    int Excluir(const ArquivoLogSalvo& salvo, const QDateTime& dataLimite);
 
     // One LOG_BACKUP row.
     void GravarLogBackup(const QString& tipo, const QString& usuario, const QDateTime& dataHora);
@@ -59,6 +106,8 @@ signals:
 
 private:
     void emitirComHora(const QString& rotulo);
+    // Starts the transaction and takes the lock; false when cancelled while waiting.
+    bool travar(const std::atomic_bool* cancelado);
 
     TNvClientDataSet* m_cdsLog;
     TNvSQLQuery* m_sqlExcluirRegTabLog;

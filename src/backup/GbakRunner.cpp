@@ -1,45 +1,68 @@
 #include "backup/GbakRunner.h"
 
 #include "framework/Erros.h"
+#include "platform/ArquivoSeguro.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelt {
 
 namespace {
 
-QString textoErrno(int codigo)
-{
-    return QString::fromLocal8Bit(std::strerror(codigo));
-}
-
-// Makes the tool's file the backup file: its bytes reach the disk before the name does, so a
-// power cut leaves either the old file or the complete new one. Empty text when done.
-QString tornarDefinitivo(const QString& parcial, const QString& definitivo)
+// Makes the tool's file the backup file once it is what the tool said it wrote: its bytes reach
+// the disk before the name does, so a power cut leaves either the old file or the complete new
+// one. Empty text when done.
+QString tornarDefinitivo(const QString& parcial, const QString& definitivo, qint64 informados)
 {
     const QByteArray origem = QFile::encodeName(parcial);
     const int fd = ::open(origem.constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return QStringLiteral("o utilitário não gerou o arquivo de backup (%1).")
-            .arg(textoErrno(errno));
+            .arg(motivoFalhaArquivo(errno));
+    struct stat info;
+    if (::fstat(fd, &info) != 0) {
+        const int erro = errno;
+        ::close(fd);
+        return QStringLiteral("não foi possível verificar o arquivo de backup (%1).")
+            .arg(motivoFalhaArquivo(erro));
+    }
+    if (informados < 0) {
+        ::close(fd);
+        return QStringLiteral("o utilitário terminou sem confirmar a conclusão do backup (falta "
+                              "a linha final \"bytes written\"); o arquivo de %1 bytes foi "
+                              "descartado.")
+            .arg(qint64(info.st_size));
+    }
+    if (informados == 0 || qint64(info.st_size) != informados) {
+        ::close(fd);
+        return QStringLiteral("o arquivo de backup tem %1 bytes, mas o utilitário informou %2 "
+                              "bytes gravados; o arquivo foi descartado.")
+            .arg(qint64(info.st_size))
+            .arg(informados);
+    }
     const bool gravado = ::fsync(fd) == 0;
     const int erroSync = errno;
     ::close(fd);
     if (!gravado)
         return QStringLiteral("não foi possível gravar o arquivo de backup no disco (%1).")
-            .arg(textoErrno(erroSync));
+            .arg(motivoFalhaArquivo(erroSync));
     if (std::rename(origem.constData(), QFile::encodeName(definitivo).constData()) != 0)
         return QStringLiteral("não foi possível dar o nome %1 ao arquivo de backup (%2).")
-            .arg(definitivo, textoErrno(errno));
+            .arg(definitivo, motivoFalhaArquivo(errno));
     const QByteArray pasta = QFile::encodeName(QFileInfo(definitivo).absolutePath());
     const int fdPasta = ::open(pasta.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fdPasta >= 0) {
@@ -67,9 +90,66 @@ QProcessEnvironment GbakRunner::ambiente(const OpcoesGbak& opcoes, QProcessEnvir
     return base;
 }
 
+namespace {
+
+// Host names may hold characters that do not belong in a file name.
+QString hostParaNome()
+{
+    QString host = QSysInfo::machineHostName();
+    static const QRegularExpression fora(QStringLiteral("[^A-Za-z0-9_-]"));
+    host.replace(fora, QStringLiteral("_"));
+    return host.isEmpty() ? QStringLiteral("host") : host;
+}
+
+bool processoExiste(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+}
+
+} // namespace
+
 QString GbakRunner::arquivoParcial(const QString& arquivoBackup, qint64 pid)
 {
-    return arquivoBackup + QStringLiteral(".%1.parcial").arg(pid);
+    return arquivoBackup + QStringLiteral(".%1.%2.parcial").arg(hostParaNome()).arg(pid);
+}
+
+QStringList GbakRunner::removerParciaisAbandonados(const QString& pasta)
+{
+    QStringList removidos;
+    if (pasta.trimmed().isEmpty())
+        return removidos;
+    const QString host = hostParaNome();
+    const QString sufixo = u'.' + host + u'.';
+    const QDir dir(pasta);
+    for (const QString& nome :
+         dir.entryList({QStringLiteral("*.parcial")}, QDir::Files | QDir::Hidden)) {
+        // "<backup>.<host>.<pid>.parcial": only this host's processes can be checked here; a
+        // file of another workstation on a shared folder is its own business.
+        const QString semFim = nome.chopped(int(qstrlen(".parcial")));
+        const qsizetype ponto = semFim.lastIndexOf(u'.');
+        if (ponto < 0)
+            continue;
+        bool ok = false;
+        const qint64 pid = semFim.mid(ponto + 1).toLongLong(&ok);
+        if (!ok || !semFim.left(ponto + 1).endsWith(sufixo))
+            continue;
+        if (processoExiste(pid))
+            continue;
+        if (QFile::remove(dir.filePath(nome)))
+            removidos << nome;
+    }
+    return removidos;
+}
+
+qint64 GbakRunner::bytesDaLinhaFinal(const QString& saida)
+{
+    static const QRegularExpression linhaFinal(
+        QStringLiteral("closing file, committing, and finishing\\.\\s+(\\d+)\\s+bytes written"));
+    qint64 bytes = -1;
+    auto encontrados = linhaFinal.globalMatch(saida);
+    while (encontrados.hasNext())
+        bytes = encontrados.next().captured(1).toLongLong();
+    return bytes;
 }
 
 GbakRunner::GbakRunner(QObject* dono) : QObject(dono)
@@ -107,6 +187,7 @@ void GbakRunner::iniciar(const OpcoesGbak& opcoes)
     m_resultado = {};
     m_inicioErro.clear();
     m_decodificadorSaida = QStringDecoder(QStringDecoder::System);
+    m_linhaIncompleta.clear();
     m_cancelando = false;
     m_parcial = arquivoParcial(opcoes.arquivoBackup, QCoreApplication::applicationPid());
     QFile::remove(m_parcial);
@@ -117,6 +198,14 @@ void GbakRunner::iniciar(const OpcoesGbak& opcoes)
     m_processo->setProcessEnvironment(ambiente(opcoes, QProcessEnvironment::systemEnvironment()));
     // The tool sees its input at end-of-file, as it would with nobody at the keyboard.
     m_processo->setStandardInputFile(QProcess::nullDevice());
+    const pid_t pai = ::getpid();
+    m_processo->setChildProcessModifier([pai] {
+        // In the child, before the tool starts: only async-signal-safe calls.
+        ::umask(077);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != pai) // the program died before the line above took effect
+            ::_exit(127);
+    });
     connect(m_processo, &QProcess::readyReadStandardOutput, this, &GbakRunner::lerSaida);
     connect(m_processo, &QProcess::readyReadStandardError, this, &GbakRunner::lerErro);
     connect(m_processo, &QProcess::finished, this, &GbakRunner::aoTerminar);
@@ -164,7 +253,19 @@ void GbakRunner::lerSaida()
     const QByteArray bytes = m_processo->readAllStandardOutput();
     if (bytes.isEmpty())
         return;
-    const QString texto = m_decodificadorSaida.decode(bytes);
+    m_linhaIncompleta += m_decodificadorSaida.decode(bytes);
+    const qsizetype fim = m_linhaIncompleta.lastIndexOf(u'\n');
+    if (fim < 0)
+        return;
+    const QString linhas = m_linhaIncompleta.left(fim + 1);
+    m_linhaIncompleta.remove(0, fim + 1);
+    entregar(linhas);
+}
+
+void GbakRunner::entregar(QString texto)
+{
+    // The operator knows the file by the name it will have.
+    texto.replace(m_parcial, m_opcoes.arquivoBackup);
     m_resultado.saida += texto;
     if (!texto.isEmpty())
         emit saida(texto);
@@ -185,6 +286,11 @@ void GbakRunner::aoTerminar(int exitCode, QProcess::ExitStatus status)
 {
     lerSaida();
     lerErro();
+    if (!m_linhaIncompleta.isEmpty()) {
+        entregar(m_linhaIncompleta + u'\n');
+        m_linhaIncompleta.clear();
+    }
+    m_resultado.bytesInformados = bytesDaLinhaFinal(m_resultado.saida);
     m_resultado.iniciado = true;
     m_resultado.exitCode = exitCode;
     m_resultado.exitStatus = status;
@@ -199,8 +305,9 @@ void GbakRunner::aoTerminar(int exitCode, QProcess::ExitStatus status)
         m_resultado.falha = QStringLiteral("o utilitário terminou com o código %1.").arg(exitCode);
     } else {
         m_tornandoDefinitivo = true;
-        m_definitivo = std::thread([this, parcial = m_parcial, final = m_opcoes.arquivoBackup] {
-            m_falhaDefinitivo = tornarDefinitivo(parcial, final);
+        m_definitivo = std::thread([this, parcial = m_parcial, final = m_opcoes.arquivoBackup,
+                                    informados = m_resultado.bytesInformados] {
+            m_falhaDefinitivo = tornarDefinitivo(parcial, final, informados);
             QMetaObject::invokeMethod(this, &GbakRunner::aoTornarDefinitivo, Qt::QueuedConnection);
         });
         return;

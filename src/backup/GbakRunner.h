@@ -31,21 +31,29 @@ struct ResultadoGbak
     bool cancelado = false;
     int exitCode = -1;
     QProcess::ExitStatus exitStatus = QProcess::NormalExit;
-    QString saida;        // everything the tool wrote on its output channel
-    QString erro;         // the start of its error output (at most kLimiteErro bytes)
-    qint64 bytesErro = 0; // all it wrote on its error channel
-    QString falha;        // why the run failed when the error channel does not say it
+    QString saida;               // everything the tool wrote on its output channel, in whole lines
+    qint64 bytesInformados = -1; // N of the tool's closing line "... N bytes written"; -1: none
+    QString erro;                // the start of its error output (at most kLimiteErro bytes)
+    qint64 bytesErro = 0;        // all it wrote on its error channel
+    QString falha;               // why the run failed when the error channel does not say it
 };
 
 // Runs the backup tool for one database as a child process.
 //
 // Both channels are read as they arrive (QProcess signals on the caller's thread), so a tool
-// that floods one of them never stalls, and the output is handed on at once (saida). The tool
-// writes into a temporary name beside the backup file; only a run that ends normally with exit
-// code 0 and nothing on the error channel has its file flushed to disk and renamed to the
-// backup file. Any other end (error output, non-zero exit, crash, cancel) removes that file, so
-// a backup file that exists is always complete. Flushing hundreds of megabytes can take a
-// while, so it happens on a thread of its own and the caller's event loop keeps running.
+// that floods one of them never stalls, and the output is handed on at once in whole lines
+// (saida), with the temporary file's name shown as the backup file's. The tool writes into a
+// temporary name beside the backup file; only a run that ends normally with exit code 0,
+// nothing on the error channel and the tool's closing line "... N bytes written" with N the
+// size of the file (N > 0) has its file flushed to disk and renamed to the backup file. Any
+// other end (error output, non-zero exit, crash, cancel, a short or missing file) removes that
+// file, so a backup file that exists is always complete. Flushing hundreds of megabytes can
+// take a while, so it happens on a thread of its own and the caller's event loop keeps running.
+//
+// The tool dies with this program (PR_SET_PDEATHSIG) and creates its file owner-only (umask
+// 077): a backup holds the users' password hashes. A temporary file carries the host name and
+// the process id of the program that wrote it, so that a later run can remove what a dead run
+// left behind (removerParciaisAbandonados).
 class GbakRunner : public QObject
 {
     Q_OBJECT
@@ -59,8 +67,15 @@ public:
     static QStringList argumentos(const OpcoesGbak& opcoes, const QString& arquivoEscrito);
     // base plus ISC_USER and ISC_PASSWORD, from which the tool takes its credentials.
     static QProcessEnvironment ambiente(const OpcoesGbak& opcoes, QProcessEnvironment base);
-    // The temporary name the tool writes to, in the backup file's folder.
+    // The temporary name the tool writes to, in the backup file's folder:
+    // "<backup>.<host>.<pid>.parcial".
     static QString arquivoParcial(const QString& arquivoBackup, qint64 pid);
+    // Removes the temporary files in pasta written by a process of this host that is gone.
+    // Returns their names.
+    static QStringList removerParciaisAbandonados(const QString& pasta);
+    // N of the closing line "gbak:closing file, committing, and finishing. N bytes written";
+    // -1 when the text has no such line.
+    static qint64 bytesDaLinhaFinal(const QString& saida);
 
     explicit GbakRunner(QObject* dono = nullptr);
     // A tool still running is killed and waited for, and its partial file removed.
@@ -85,6 +100,7 @@ signals:
 
 private:
     void lerSaida();
+    void entregar(QString texto);
     void lerErro();
     void aoTerminar(int exitCode, QProcess::ExitStatus status);
     void aoErro(QProcess::ProcessError erro);
@@ -97,6 +113,7 @@ private:
     ResultadoGbak m_resultado;
     QByteArray m_inicioErro;
     QStringDecoder m_decodificadorSaida{QStringDecoder::System};
+    QString m_linhaIncompleta; // the output after the last line break
     bool m_cancelando = false;
     QTimer m_prazo;
     // Flush and rename of a good backup, off the caller's thread.

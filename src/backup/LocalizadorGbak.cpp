@@ -1,30 +1,74 @@
 #include "backup/LocalizadorGbak.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace zelt {
 
-QStringList LocalizadorGbak::pastasProcuradas(const QString& pastaDestino,
-                                              const QString& pastaPrograma)
+namespace {
+
+// Owned by root or by us, and not writable by group or others.
+bool protegido(const QString& caminho, QString* motivo, const QString& oQue)
+{
+    struct stat info;
+    if (::stat(QFile::encodeName(caminho).constData(), &info) != 0) {
+        if (motivo)
+            *motivo = QStringLiteral("%1 não pode ser examinado").arg(oQue);
+        return false;
+    }
+    if (info.st_uid != 0 && info.st_uid != ::geteuid()) {
+        if (motivo)
+            *motivo = QStringLiteral("%1 pertence a outro usuário").arg(oQue);
+        return false;
+    }
+    if (info.st_mode & (S_IWGRP | S_IWOTH)) {
+        if (motivo)
+            *motivo = QStringLiteral("%1 pode ser alterado por outros usuários").arg(oQue);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QStringList LocalizadorGbak::pastasProcuradas(const QString& pastaPrograma)
 {
     QStringList pastas;
-    if (!pastaDestino.trimmed().isEmpty())
-        pastas << pastaDestino;
     if (!pastaPrograma.isEmpty())
         pastas << pastaPrograma << QDir(pastaPrograma).filePath(QStringLiteral("bkp"));
+    const QString path = qEnvironmentVariable("PATH");
+    for (const QString& pasta : path.split(u':', Qt::SkipEmptyParts))
+        if (QDir::isAbsolutePath(pasta) && !pastas.contains(pasta)) // "" or "." would be the cwd
+            pastas << pasta;
     return pastas;
 }
 
-QString LocalizadorGbak::localizar(const QString& pastaDestino, const QString& pastaPrograma)
+bool LocalizadorGbak::confiavel(const QString& caminho, QString* motivo)
 {
-    for (const QString& pasta : pastasProcuradas(pastaDestino, pastaPrograma)) {
-        const QFileInfo candidato(QDir(pasta).filePath(kNome));
-        if (candidato.isFile() && candidato.isExecutable())
-            return candidato.absoluteFilePath();
+    const QFileInfo arquivo(caminho);
+    if (!arquivo.isFile() || !arquivo.isExecutable()) {
+        if (motivo)
+            *motivo = QStringLiteral("não é um programa executável");
+        return false;
     }
-    return QStandardPaths::findExecutable(kNome);
+    // A link is judged by what it points to, and so is that file's folder.
+    const QString real = arquivo.canonicalFilePath();
+    return protegido(real, motivo, QStringLiteral("o arquivo")) &&
+           protegido(QFileInfo(real).absolutePath(), motivo, QStringLiteral("a pasta"));
+}
+
+QString LocalizadorGbak::localizar(const QString& pastaPrograma)
+{
+    for (const QString& pasta : pastasProcuradas(pastaPrograma)) {
+        const QString candidato = QDir(pasta).filePath(kNome);
+        if (QFileInfo::exists(candidato) && confiavel(candidato))
+            return QFileInfo(candidato).absoluteFilePath();
+    }
+    return {};
 }
 
 } // namespace zelt

@@ -29,6 +29,9 @@ QString prefixoArquivo(const QString& nomeEmpresa)
     QString prefixo = nomeEmpresa.toUpper();
     prefixo.remove(u' ');
     prefixo.replace(u'/', u'-');
+    // A dot ("Acme Ind. Ltda") would leave the name with two extensions, which the
+    // validation's company check cannot read back.
+    prefixo.replace(u'.', u'-');
     return prefixo;
 }
 

@@ -30,7 +30,8 @@ const std::array<DescricaoBancoBackup, 5>& bancosNaOrdemDaExecucao();
 const DescricaoBancoBackup& descricaoBanco(BancoBackup banco);
 
 // The company part of every file name of a run: the company name upper-cased with its blanks
-// removed. A "/" (common in "S/A") would turn the name into a path, so it becomes "-".
+// removed. A "/" (common in "S/A") would turn the name into a path and a "." would read as an
+// extension, so both become "-".
 QString prefixoArquivo(const QString& nomeEmpresa);
 
 // The server time of a run as the file names carry it: "ddmmyy_hhnn".

@@ -1,5 +1,6 @@
 #include "backup/TfrmBackup.h"
 
+#include "backup/ArquivamentoLog.h"
 #include "backup/ArquivoTabelaLog.h"
 #include "backup/BancoEmbutido.h"
 #include "backup/GbakRunner.h"
@@ -131,7 +132,8 @@ void TfrmBackup::montarTela()
     mmBkp->setObjectName(QStringLiteral("mmBkp"));
     mmBkp->setReadOnly(true);
     mmBkp->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    mmBkp->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // Long lines wrap, so that the reason of an error is seen whole.
+    mmBkp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     raiz->addWidget(mmBkp, 1);
 
     auto* botoes = new QHBoxLayout;
@@ -168,7 +170,6 @@ void TfrmBackup::ligarEventos()
     // The other three only to the mouse (eventFilter): the keyboard and the program ask nothing.
     for (QCheckBox* c : {chkCatalogo, chkAgenda, chkXml})
         c->installEventFilter(this);
-    connect(m_arquivoLog, &ArquivoTabelaLog::linha, mmBkp, &QPlainTextEdit::appendPlainText);
 }
 
 bool TfrmBackup::eventFilter(QObject* objeto, QEvent* evento)
@@ -239,13 +240,22 @@ void TfrmBackup::FormClose()
 
 void TfrmBackup::closeEvent(QCloseEvent* evento)
 {
-    if (m_emExecucao || m_runner) {
+    if (m_emExecucao || m_runner || m_arquivamento) {
+        evento->ignore();
+        if (m_fecharAoTerminar)
+            return; // already asked and answered yes
+        // A backup half done is lost: the operator decides.
+        if (!Confirmacao(QStringLiteral("Há uma cópia de segurança em andamento.\n\n"
+                                        "Deseja cancelá-la e fechar a janela?"),
+                         true))
+            return;
         // The run is on the stack: the window must outlive it. Stop the tool now, close later.
         m_fecharAoTerminar = true;
         BackupCancelado = true;
         if (m_runner)
             m_runner->cancelar();
-        evento->ignore();
+        if (m_arquivamento)
+            m_arquivamento->cancelar();
         return;
     }
     TfMdiChild::closeEvent(evento);
@@ -441,12 +451,14 @@ void TfrmBackup::btBackupClick()
     m_fecharAoTerminar = false;
     const auto fim = qScopeGuard([this] {
         m_emExecucao = false;
+        GroupBox1->setEnabled(true);
         fecharSePedido();
     });
 
     btCanc->setEnabled(false);
     unsetCursor();
     mmBkp->clear();
+    m_resumo.clear();
     if (!ValidarDestino())
         return;
     AvisarNaoConfigurados();
@@ -455,20 +467,70 @@ void TfrmBackup::btBackupClick()
     // One prefix and one stamp for every file of the run, however long it takes.
     const QString prefixo = prefixoArquivo(sistema.NomeEmpresa);
     const QString carimbo = carimboArquivo(sistema.DataHoraServidor());
+    // The run works on the folder as it was at the click; the box stays shut until the end.
     m_destinoExecucao = dedDestino->text();
+    GroupBox1->setEnabled(false);
+    const auto resumo = qScopeGuard([this] { mostrarResumo(); });
+
+    const QStringList abandonados = GbakRunner::removerParciaisAbandonados(m_destinoExecucao);
+    for (const QString& nome : abandonados)
+        mmBkp->appendPlainText(
+            QStringLiteral("Removido o arquivo parcial de uma cópia interrompida: %1").arg(nome));
 
     for (const DescricaoBancoBackup& descricao : bancosNaOrdemDaExecucao()) {
-        if (m_fecharAoTerminar)
-            break;
         const int banco = int(descricao.banco);
+        const QString rotulo = QString::fromUtf8(descricao.rotulo);
         const QString caminho = caminhoDe(banco);
-        if (!caixaDe(banco)->isChecked() || caminho.isEmpty())
+        if (!caixaDe(banco)->isChecked()) {
+            registrarDesfecho(rotulo, Desfecho::NaoExecutado, QStringLiteral("desmarcado"));
             continue;
+        }
+        if (caminho.isEmpty()) {
+            registrarDesfecho(rotulo, Desfecho::NaoExecutado, QStringLiteral("não configurado"));
+            continue;
+        }
+        if (m_fecharAoTerminar) {
+            registrarDesfecho(rotulo, Desfecho::NaoExecutado, QStringLiteral("janela fechada"));
+            continue;
+        }
         const bool executado =
             EfetuarBackup(nomeArquivoBackup(m_destinoExecucao, prefixo, descricao.banco, carimbo),
-                          caminho, QString::fromUtf8(descricao.rotulo));
+                          caminho, rotulo);
         if (descricao.banco == BancoBackup::Principal && executado && !m_fecharAoTerminar)
             ProcessarTabelaLog(prefixo, carimbo);
+    }
+}
+
+void TfrmBackup::registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo)
+{
+    m_resumo.append({rotulo, desfecho, motivo});
+}
+
+void TfrmBackup::mostrarResumo()
+{
+    if (m_resumo.isEmpty())
+        return;
+    mmBkp->appendPlainText(QString());
+    mmBkp->appendPlainText(QStringLiteral("Resumo da cópia de segurança:"));
+    for (const DesfechoBanco& item : m_resumo) {
+        QString texto;
+        switch (item.desfecho) {
+        case Desfecho::Concluido:
+            texto = QStringLiteral("Concluído");
+            break;
+        case Desfecho::Falhou:
+            texto = QStringLiteral("Falhou");
+            break;
+        case Desfecho::Cancelado:
+            texto = QStringLiteral("Cancelado");
+            break;
+        case Desfecho::NaoExecutado:
+            texto = QStringLiteral("Não executado");
+            break;
+        }
+        if (!item.motivo.isEmpty())
+            texto += QStringLiteral(" (") + item.motivo + u')';
+        mmBkp->appendPlainText(QStringLiteral("  ") + item.rotulo + QStringLiteral(": ") + texto);
     }
 }
 
@@ -523,12 +585,12 @@ QString TfrmBackup::VersaoServidor()
 
 QString TfrmBackup::LocalizarGbak() const
 {
-    return LocalizadorGbak::localizar(dedDestino->text(), pastaPrograma());
+    return LocalizadorGbak::localizar(pastaPrograma());
 }
 
 void TfrmBackup::acrescentarAoLog(const QString& texto)
 {
-    // Each piece of output is one entry; its final line break would only add an empty line.
+    // The runner hands whole lines; their final line break would only add an empty line.
     QString entrada = texto;
     if (entrada.endsWith(u'\n'))
         entrada.chop(1);
@@ -541,9 +603,17 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
     const QString senha = senhaParaBackup();
     const QString programa = LocalizarGbak();
     if (programa.isEmpty()) {
+        registrarDesfecho(rotulo, Desfecho::Falhou, QStringLiteral("gbak não localizado"));
+        QStringList pastas;
+        for (const QString& pasta : LocalizadorGbak::pastasProcuradas(pastaPrograma()))
+            pastas << QDir::toNativeSeparators(pasta);
         dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
-                      QStringLiteral("O utilitário GBAK.EXE não foi localizado. Ele deve estar "
-                                     "na pasta do aplicativo ou na pasta de destino no backup."));
+                      QStringLiteral("O utilitário gbak do Firebird não foi localizado. Ele deve "
+                                     "estar na pasta do aplicativo, na sua pasta bkp ou em uma "
+                                     "pasta do PATH, pertencer ao administrador (root) ou a este "
+                                     "usuário e não poder ser alterado por outros usuários.\n\n"
+                                     "Pastas procuradas:\n") +
+                          pastas.join(u'\n'));
         return false;
     }
 
@@ -581,20 +651,25 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
 
     const ResultadoGbak& resultado = runner.resultado();
     if (resultado.cancelado) {
+        registrarDesfecho(rotulo, Desfecho::Cancelado);
         mmBkp->appendPlainText(QString());
         mmBkp->appendPlainText(QStringLiteral("***** BACKUP CANCELADO !!! *****"));
         return false;
     }
-    if (!resultado.iniciado)
+    if (!resultado.iniciado) {
+        registrarDesfecho(rotulo, Desfecho::Falhou, resultado.falha);
         throw ErroZelt(QStringLiteral("Não foi possível executar %1: %2")
                            .arg(QDir::toNativeSeparators(programa), resultado.falha));
+    }
     if (resultado.sucesso) {
+        registrarDesfecho(rotulo, Desfecho::Concluido, QFileInfo(arquivoBackup).fileName());
         GravarLogBackup(tipoDoRotulo(rotulo));
         Informacao(QStringLiteral("Backup ") + rotulo + QStringLiteral(" Finalizado."));
         return true;
     }
-    mmBkp->appendPlainText(QStringLiteral("ERRO: ") +
-                           (resultado.erro.isEmpty() ? resultado.falha : resultado.erro));
+    const QString motivo = (resultado.erro.isEmpty() ? resultado.falha : resultado.erro).trimmed();
+    registrarDesfecho(rotulo, Desfecho::Falhou, motivo.section(u'\n', 0, 0));
+    mmBkp->appendPlainText(QStringLiteral("ERRO: ") + motivo);
     dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
                   QStringLiteral("Falha ao efetuar o Backup em ") + rotulo + u'.');
     return true;
@@ -604,25 +679,61 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
 
 void TfrmBackup::ProcessarTabelaLog(const QString& prefixo, const QString& carimbo)
 {
+    const QString rotulo = QStringLiteral("Tabela LOG");
     // Case-sensitive: only an upper-case "N" switches it off.
     if (SistemaAtual().LerParametro(QStringLiteral("BACKUP"),
                                     QStringLiteral("APAGAR_REGISTROS_LOG")) == QStringLiteral("N"))
         return;
-    const int arquivados = SalvarRegistrosLog(prefixo, carimbo);
-    ExcluirRegistrosLog(arquivados);
-}
+    TSistema& sistema = SistemaAtual();
+    OpcoesArquivamentoLog opcoes = OpcoesArquivamentoLog::daConexao(*sistema.ConexaoPrincipal);
+    opcoes.arquivo = nomeArquivoLog(destinoAtual(), prefixo, carimbo);
+    opcoes.qtde = QtdeRegistrosLog;
+    opcoes.dataLimite = ArquivoTabelaLog::dataLimite(sistema.DataServidor(), DiasRegistrosLog);
 
-int TfrmBackup::SalvarRegistrosLog(const QString& prefixo, const QString& carimbo)
-{
-    return m_arquivoLog->Salvar(nomeArquivoLog(destinoAtual(), prefixo, carimbo), QtdeRegistrosLog);
-}
+    ArquivamentoLog arquivamento;
+    m_arquivamento = &arquivamento;
+    const auto esquecer = qScopeGuard([this] { m_arquivamento = nullptr; });
+    FimArquivamentoLog fim;
+    bool terminou = false;
+    QEventLoop laco;
+    connect(&arquivamento, &ArquivamentoLog::linha, mmBkp, &QPlainTextEdit::appendPlainText);
+    connect(&arquivamento, &ArquivamentoLog::terminado, &laco,
+            [&](const FimArquivamentoLog& recebido) {
+                fim = recebido;
+                terminou = true;
+                laco.quit();
+            });
+    arquivamento.iniciar(opcoes);
+    while (!terminou) {
+        laco.exec();
+        // Only the worker's end leaves the loop, unless the application is quitting: then the
+        // worker is waited for by the destructor below.
+        if (!terminou) {
+            arquivamento.cancelar();
+            return;
+        }
+    }
 
-void TfrmBackup::ExcluirRegistrosLog(int registrosArquivados)
-{
-    // Never more rows than the archive holds: the purge walks the same first rows.
-    m_arquivoLog->Excluir(
-        qMin(QtdeRegistrosLog, registrosArquivados),
-        ArquivoTabelaLog::dataLimite(SistemaAtual().DataServidor(), DiasRegistrosLog));
+    if (fim.resultado.cancelado) {
+        registrarDesfecho(rotulo, Desfecho::Cancelado);
+        return;
+    }
+    if (!fim.sucesso) {
+        registrarDesfecho(rotulo, Desfecho::Falhou, fim.erro);
+        mmBkp->appendPlainText(QStringLiteral("ERRO: ") + fim.erro);
+        dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
+                      QStringLiteral("Falha ao arquivar os registros da Tabela LOG; nenhum "
+                                     "registro foi removido.\n\n") +
+                          fim.erro +
+                          QStringLiteral("\n\nA cópia de segurança continua com os "
+                                         "demais bancos de dados."));
+        return;
+    }
+    registrarDesfecho(rotulo, Desfecho::Concluido,
+                      QStringLiteral("%1 registros arquivados em %2, %3 removidos")
+                          .arg(fim.resultado.arquivo.quantidade)
+                          .arg(QFileInfo(fim.resultado.arquivo.caminho).fileName())
+                          .arg(fim.resultado.removidos));
 }
 
 void TfrmBackup::GravarLogBackup(const QString& tipo)

@@ -2,6 +2,7 @@
 
 #include "framework/mdi/TfMdiChild.h"
 
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -16,6 +17,7 @@ class QAction;
 
 namespace zelt {
 
+class ArquivamentoLog;
 class ArquivoTabelaLog;
 class GbakRunner;
 class TNvButton;
@@ -28,9 +30,10 @@ class TNvButton;
 // A run is synchronous for its caller: btBackupClick backs the databases up one after the
 // other, and EfetuarBackup returns the outcome of one of them. While the tool runs,
 // EfetuarBackup waits in a local event loop that only the tool's end leaves, so the window
-// repaints, shows the output as it comes and takes the cancel click. Closing the window during
-// a run cancels the current tool, stops the run and closes the window once the run has
-// returned.
+// repaints, shows the output as it comes and takes the cancel click; the LOG archive and purge
+// run on a worker thread with a connection of their own, waited for the same way. Closing the
+// window during a run asks first; a yes cancels the current tool, stops the run and closes the
+// window once the run has returned. The run ends with a summary line per database in the log.
 class TfrmBackup : public TfMdiChild
 {
     Q_OBJECT
@@ -96,14 +99,29 @@ public:
     bool AgendaConfigurada();
 
     // --- LOG archive and purge, LOG_BACKUP ---
+    // Archive and purge on a worker (ArquivamentoLog), waited for here; a failure is reported
+    // and the run goes on with the next database.
     void ProcessarTabelaLog(const QString& prefixo, const QString& carimbo);
-    // Returns the number of rows archived.
-    int SalvarRegistrosLog(const QString& prefixo, const QString& carimbo);
-    void ExcluirRegistrosLog(int registrosArquivados);
     void GravarLogBackup(const QString& tipo);
 
     // A run is on the stack (btBackupClick has not returned).
     bool emExecucao() const { return m_emExecucao; }
+
+    // How each database fared in the last run, for its summary.
+    enum class Desfecho
+    {
+        NaoExecutado,
+        Concluido,
+        Falhou,
+        Cancelado,
+    };
+    struct DesfechoBanco
+    {
+        QString rotulo;
+        Desfecho desfecho = Desfecho::NaoExecutado;
+        QString motivo;
+    };
+    const QList<DesfechoBanco>& resumo() const { return m_resumo; }
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
@@ -118,6 +136,8 @@ private:
     void ligarEventos();
     void estadoExecutando(bool executando);
     void acrescentarAoLog(const QString& texto);
+    void registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo = {});
+    void mostrarResumo();
     void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);
     bool CatalogoConfigurado();
     bool XmlConfigurado();
@@ -132,6 +152,8 @@ private:
 
     ArquivoTabelaLog* m_arquivoLog;
     QPointer<GbakRunner> m_runner;
+    QPointer<ArquivamentoLog> m_arquivamento;
+    QList<DesfechoBanco> m_resumo;
     bool m_emExecucao = false;
     bool m_fecharAoTerminar = false;
     bool m_repassandoSoltura = false;

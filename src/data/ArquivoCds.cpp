@@ -2,9 +2,11 @@
 
 #include "data/RegistroCompacto.h"
 #include "framework/Erros.h"
+#include "platform/ArquivoSeguro.h"
 
+#include <QDir>
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QtEndian>
 
@@ -12,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unistd.h>
 
 namespace zelt {
 
@@ -83,13 +86,57 @@ quint32 crc(quint32 atual, const char* dados, size_t tamanho)
 [[noreturn]] void falharGravacao(const QString& caminho, const QString& motivo)
 {
     throw EArquivoError(
-        QStringLiteral("Não foi possível gravar o arquivo '%1': %2").arg(caminho, motivo));
+        QStringLiteral("Não foi possível gravar o arquivo '%1': %2.").arg(caminho, motivo));
 }
+
+// The temporary file a save writes: removed unless it was given its final name.
+class Temporario
+{
+public:
+    explicit Temporario(const QString& destino) : m_destino(destino)
+    {
+        m_fd = abrirTemporarioAoLado(destino, m_caminho);
+        if (m_fd < 0)
+            falharGravacao(destino, motivoFalhaArquivo(errno));
+    }
+    ~Temporario()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        if (!m_caminho.isEmpty())
+            QFile::remove(m_caminho);
+    }
+    Temporario(const Temporario&) = delete;
+    Temporario& operator=(const Temporario&) = delete;
+
+    int fd() const { return m_fd; }
+    const QString& destino() const { return m_destino; }
+    void sincronizar()
+    {
+        const int erro = sincronizarEFechar(m_fd);
+        m_fd = -1;
+        if (erro != 0)
+            falharGravacao(m_destino, motivoFalhaArquivo(erro));
+    }
+    // 0 once published, else errno (EEXIST: the name is taken and substituir was false).
+    int publicar(const QString& destino, bool substituir)
+    {
+        const int erro = publicarArquivo(m_caminho, destino, substituir);
+        if (erro == 0)
+            m_caminho.clear();
+        return erro;
+    }
+
+private:
+    QString m_destino;
+    QString m_caminho;
+    int m_fd = -1;
+};
 
 class Gravador
 {
 public:
-    Gravador(QSaveFile& arquivo, const QString& caminho)
+    Gravador(Temporario& arquivo, const QString& caminho)
         : m_arquivo(arquivo), m_caminho(caminho), m_buffer(kTamanhoBuffer)
     {
     }
@@ -130,11 +177,11 @@ private:
         if (tamanho == 0)
             return;
         m_crc = crc(m_crc, dados, tamanho);
-        if (m_arquivo.write(dados, qint64(tamanho)) != qint64(tamanho))
-            falharGravacao(m_caminho, m_arquivo.errorString());
+        if (const int erro = gravarTudo(m_arquivo.fd(), dados, tamanho); erro != 0)
+            falharGravacao(m_caminho, motivoFalhaArquivo(erro));
     }
 
-    QSaveFile& m_arquivo;
+    Temporario& m_arquivo;
     const QString& m_caminho;
     std::vector<char> m_buffer;
     size_t m_usado = 0;
@@ -212,9 +259,13 @@ private:
 
 } // namespace
 
-void ArquivoCds::Gravar(const QString& caminho, const TFieldDefs& defs,
-                        const std::vector<const char*>& registros)
+namespace {
+
+// Writes the file under a temporary name beside caminho and flushes it; the caller names it.
+void gravarConteudo(Temporario& arquivo, const TFieldDefs& defs,
+                    const std::vector<const char*>& registros)
 {
+    const QString& caminho = arquivo.destino();
     // The size is known before writing: it goes into the header.
     qint64 total = kTamanhoCabecalho + 4 + 8 + kTamanhoRodape;
     QList<QByteArray> nomes;
@@ -229,14 +280,11 @@ void ArquivoCds::Gravar(const QString& caminho, const TFieldDefs& defs,
     for (const char* guardado : registros)
         total += 4 + qint64(ArmazemRegistros::tamanho(guardado));
 
-    QSaveFile arquivo(caminho);
-    if (!arquivo.open(QIODevice::WriteOnly))
-        falharGravacao(caminho, arquivo.errorString());
     Gravador gravador(arquivo, caminho);
 
     char cabecalho[kTamanhoCabecalho];
     std::memcpy(cabecalho, kMagica, sizeof(kMagica));
-    qToLittleEndian<quint16>(kVersao, cabecalho + 8);
+    qToLittleEndian<quint16>(ArquivoCds::kVersao, cabecalho + 8);
     qToLittleEndian<quint16>(0, cabecalho + 10);
     qToLittleEndian<quint64>(quint64(total), cabecalho + 12);
     qToLittleEndian<quint32>(crc(static_cast<quint32>(crc32(0, nullptr, 0)), cabecalho, 20),
@@ -261,8 +309,48 @@ void ArquivoCds::Gravar(const QString& caminho, const TFieldDefs& defs,
     const quint32 soma = gravador.crcAteAqui();
     gravador.numero<quint32>(soma);
     gravador.descarregar();
-    if (!arquivo.commit())
-        falharGravacao(caminho, arquivo.errorString());
+    arquivo.sincronizar();
+}
+
+} // namespace
+
+void ArquivoCds::Gravar(const QString& caminho, const TFieldDefs& defs,
+                        const std::vector<const char*>& registros)
+{
+    Temporario arquivo(caminho);
+    gravarConteudo(arquivo, defs, registros);
+    if (const int erro = arquivo.publicar(caminho, true); erro != 0)
+        falharGravacao(caminho, motivoFalhaArquivo(erro));
+}
+
+QString ArquivoCds::nomeAlternativo(const QString& caminho, int ordem)
+{
+    if (ordem <= 1)
+        return caminho;
+    const QFileInfo info(caminho);
+    const QString sufixo = info.suffix();
+    const QString base = sufixo.isEmpty() ? info.fileName() : info.completeBaseName();
+    const QString nome =
+        base + QStringLiteral("_%1").arg(ordem) + (sufixo.isEmpty() ? QString() : u'.' + sufixo);
+    return info.dir().filePath(nome);
+}
+
+QString ArquivoCds::GravarNovo(const QString& caminho, const TFieldDefs& defs,
+                               const std::vector<const char*>& registros)
+{
+    Temporario arquivo(caminho);
+    gravarConteudo(arquivo, defs, registros);
+    for (int ordem = 1; ordem <= kMaximoAlternativos; ++ordem) {
+        const QString nome = nomeAlternativo(caminho, ordem);
+        const int erro = arquivo.publicar(nome, false);
+        if (erro == 0)
+            return nome;
+        if (erro != EEXIST)
+            falharGravacao(nome, motivoFalhaArquivo(erro));
+    }
+    falharGravacao(
+        caminho,
+        QStringLiteral("já existem %1 arquivos com esse nome e sufixos").arg(kMaximoAlternativos));
 }
 
 ConteudoArquivoCds ArquivoCds::Ler(const QString& caminho)

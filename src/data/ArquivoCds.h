@@ -43,17 +43,26 @@ struct ConteudoArquivoCds
 //       4  "ZEND"
 //       4  CRC-32 (zlib) of every byte before it
 //
-// Written through QSaveFile: a temporary file in the same folder, flushed and renamed over the
-// target, so a failed save leaves an existing file as it was. Reading checks everything (size,
-// header checksum, version, structure of every record and value, final checksum) before it
-// returns, and raises EArquivoError with the reason otherwise.
+// Written to an owner-only temporary file in the same folder, flushed and then renamed, so a
+// failed save leaves an existing file as it was; write errors say their cause (disk full, ...).
+// Reading checks everything (size, header checksum, version, structure of every record and value,
+// final checksum) before it returns, and raises EArquivoError with the reason otherwise.
 class ArquivoCds
 {
 public:
     static constexpr quint16 kVersao = 1;
 
+    static constexpr int kMaximoAlternativos = 999;
+
+    // Replaces a file of that name.
     static void Gravar(const QString& caminho, const TFieldDefs& defs,
                        const std::vector<const char*>& registros);
+    // Never replaces a file: when caminho exists (also when another process creates it at the
+    // same moment) the file gets the next free name of nomeAlternativo. Returns the name used.
+    static QString GravarNovo(const QString& caminho, const TFieldDefs& defs,
+                              const std::vector<const char*>& registros);
+    // "X.CDS" for ordem 1, "X_2.CDS", "X_3.CDS"... after it.
+    static QString nomeAlternativo(const QString& caminho, int ordem);
     static ConteudoArquivoCds Ler(const QString& caminho);
 };
 

@@ -1,10 +1,10 @@
 #include "data/TNvClientDataSet.h"
 
-#include "data/TCRSQLConnection.h"
 #include "data/ArmazemRegistros.h"
 #include "data/ArquivoCds.h"
 #include "data/DecimalExato.h"
 #include "data/RegistroCompacto.h"
+#include "data/TCRSQLConnection.h"
 #include "data/TDataSetProvider.h"
 #include "data/firebird/FirebirdDriver.h"
 #include "framework/Erros.h"
@@ -1248,7 +1248,7 @@ void TNvClientDataSet::SetFiltered(bool filtrado)
 
 // --- archive file ---
 
-void TNvClientDataSet::SaveToFile(const QString& caminho)
+std::vector<const char*> TNvClientDataSet::registrosParaArquivo()
 {
     conferirAtivo();
     checkBrowseMode();
@@ -1257,7 +1257,17 @@ void TNvClientDataSet::SaveToFile(const QString& caminho)
     for (const Linha& linha : m_linhas)
         if (!linha.excluida)
             registros.push_back(linha.atual);
-    ArquivoCds::Gravar(caminho, m_fieldDefs, registros);
+    return registros;
+}
+
+void TNvClientDataSet::SaveToFile(const QString& caminho)
+{
+    ArquivoCds::Gravar(caminho, m_fieldDefs, registrosParaArquivo());
+}
+
+QString TNvClientDataSet::SaveToNewFile(const QString& caminho)
+{
+    return ArquivoCds::GravarNovo(caminho, m_fieldDefs, registrosParaArquivo());
 }
 
 void TNvClientDataSet::LoadFromFile(const QString& caminho)

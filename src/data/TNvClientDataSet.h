@@ -202,6 +202,9 @@ public:
     // values as edited; filter and index do not matter). The change log itself is not saved: a
     // loaded file has no pending changes.
     void SaveToFile(const QString& caminho);
+    // Like SaveToFile, but never replaces a file: an existing name gets "_2", "_3"... before its
+    // extension. Returns the name written.
+    QString SaveToNewFile(const QString& caminho);
     // Replaces fields and rows with the file's; on any error (EArquivoError) the dataset is
     // left exactly as it was.
     void LoadFromFile(const QString& caminho);
@@ -227,6 +230,7 @@ signals:
     void RegistroAtualAlterado();
 
 private:
+    std::vector<const char*> registrosParaArquivo();
     friend class TCampo;
 
     struct Linha

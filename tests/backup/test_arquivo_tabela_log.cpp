@@ -6,11 +6,23 @@
 #include "data/TCRSQLConnection.h"
 #include "data/TCampo.h"
 #include "data/TNvClientDataSet.h"
+#include "framework/Erros.h"
 #include "platform/Relogio.h"
 
+#include <QFileInfo>
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+
 #include <QDir>
+#include <QSqlError>
 #include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 using namespace zelt;
 using namespace zelt::teste;
@@ -101,14 +113,18 @@ TEST_F(ArquivoLogTeste, TheArchiveTakesTheOldestRowsInThePurgesOrder)
         {7, {1, 5, 3, 7, 8, 2, 9}},
         {250000, {1, 5, 3, 7, 8, 2, 9}}, // fewer rows than the limit: all of them
     };
+    QString ultimo;
     for (const auto& caso : casos) {
         SCOPED_TRACE(caso.qtde);
-        EXPECT_EQ(m_arquivo.Salvar(m_cds, caso.qtde), caso.esperados.size());
-        EXPECT_EQ(idsDoArquivo(m_cds), caso.esperados);
+        const ArquivoLogSalvo salvo = m_arquivo.Salvar(m_cds, caso.qtde);
+        EXPECT_EQ(salvo.quantidade, caso.esperados.size());
+        EXPECT_EQ(idsDoArquivo(salvo.caminho), caso.esperados);
+        EXPECT_EQ(salvo.ultimoId, caso.esperados.last());
+        ultimo = salvo.caminho;
     }
     // The file keeps every column.
     TNvClientDataSet lido;
-    lido.LoadFromFile(m_cds);
+    lido.LoadFromFile(ultimo);
     EXPECT_EQ(lido.FieldCount(), 8);
     ASSERT_TRUE(lido.Locate(QStringLiteral("ID_LG"), qlonglong(7)));
     EXPECT_EQ(lido.FieldByName(QStringLiteral("CHAVE_LG"))->AsString(), QStringLiteral("chave 7"));
@@ -135,6 +151,7 @@ TEST_F(ArquivoLogTeste, ThePurgeDeletesExactlyTheArchivedRowsOlderThanTheLimit)
     } casos[] = {
         // In archive order: 10 (no date), 11, 12, 13, 16, 14, then 15 and 17.
         {1, {11, 12, 13, 14, 15, 16, 17}},
+        {2, {12, 13, 14, 15, 16, 17}},
         {3, {13, 14, 15, 16, 17}},
         {5, {14, 15, 17}},
         {6, {15, 17}},
@@ -145,11 +162,11 @@ TEST_F(ArquivoLogTeste, ThePurgeDeletesExactlyTheArchivedRowsOlderThanTheLimit)
         SCOPED_TRACE(caso.qtde);
         m_instalacao.principal().executar(QStringLiteral("delete from LOG"));
         inserir(linhas);
-        const int arquivados = m_arquivo.Salvar(m_cds, caso.qtde);
-        m_arquivo.Excluir(qMin(caso.qtde, arquivados), m_limite);
-        const QList<qint64> noArquivo = idsDoArquivo(m_cds);
+        const ResultadoArquivamento r = m_arquivo.Arquivar(m_cds, caso.qtde, m_limite);
+        const QList<qint64> noArquivo = idsDoArquivo(r.arquivo.caminho);
         const QList<qint64> restantes = ids();
         EXPECT_EQ(restantes, caso.restantes);
+        EXPECT_EQ(r.removidos, linhas.size() - restantes.size());
         // Every row that went is in the archive.
         for (const LinhaLog& linha : linhas) {
             if (!restantes.contains(linha.id)) {
@@ -165,8 +182,7 @@ TEST_F(ArquivoLogTeste, ProgressLinesCarryTheWorkstationClock)
     QStringList linhas;
     QObject::connect(&m_arquivo, &ArquivoTabelaLog::linha,
                      [&linhas](const QString& texto) { linhas << texto; });
-    m_arquivo.Salvar(m_cds, 10);
-    m_arquivo.Excluir(10, m_limite);
+    m_arquivo.Arquivar(m_cds, 10, m_limite);
     fixarRelogio({});
     EXPECT_EQ(linhas, (QStringList{
                           QStringLiteral("Data Ini Salvar 05/03/2024 14:07:09"),
@@ -185,16 +201,33 @@ TEST_F(ArquivoLogTeste, ProgressLinesCarryTheWorkstationClock)
 TEST_F(ArquivoLogTeste, AnArchiveThatCannotBeWrittenRaisesAndKeepsTheOldFile)
 {
     inserir({{1, m_limite.addDays(-1)}, {2, m_limite.addDays(-2)}});
-    EXPECT_EQ(m_arquivo.Salvar(m_cds, 1), 1);
-    // Same name in the same minute: the second archive replaces the first.
-    EXPECT_EQ(m_arquivo.Salvar(m_cds, 5), 2);
-    EXPECT_EQ(idsDoArquivo(m_cds), (QList<qint64>{2, 1}));
+    EXPECT_EQ(m_arquivo.Salvar(m_cds, 1).caminho, m_cds);
+    // Same name in the same minute: the first archive may be the only copy of rows already
+    // purged, so it is never replaced; the second gets a name of its own.
+    const ArquivoLogSalvo segundo = m_arquivo.Salvar(m_cds, 5);
+    EXPECT_EQ(segundo.caminho, nomeCds(QStringLiteral("ACMELTDA_TAB_LOG_050324_1407_2.CDS")));
+    EXPECT_EQ(m_arquivo.Salvar(m_cds, 5).caminho,
+              nomeCds(QStringLiteral("ACMELTDA_TAB_LOG_050324_1407_3.CDS")));
+    EXPECT_EQ(idsDoArquivo(m_cds), (QList<qint64>{2}));
+    EXPECT_EQ(idsDoArquivo(segundo.caminho), (QList<qint64>{2, 1}));
+    // Owner-only: the change log is nobody else's business.
+    EXPECT_EQ(QFileInfo(m_cds).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions{});
 
     const QString semPasta =
         QDir(m_instalacao.destino()).filePath(QStringLiteral("nao/existe.CDS"));
-    EXPECT_ANY_THROW(m_arquivo.Salvar(semPasta, 5));
-    EXPECT_EQ(idsDoArquivo(m_cds), (QList<qint64>{2, 1}));
+    try {
+        m_arquivo.Salvar(semPasta, 5);
+        ADD_FAILURE() << "a missing folder was accepted";
+    } catch (const EArquivoError& erro) {
+        // The cause in the operator's language, not the system's English.
+        EXPECT_TRUE(erro.mensagem().contains(QStringLiteral("a pasta não existe"))) << erro.what();
+    }
+    EXPECT_EQ(idsDoArquivo(m_cds), (QList<qint64>{2}));
     EXPECT_FALSE(m_arquivo.cdsLog()->Active());
+    // Nothing but the three archives is left in the folder (no temporary files).
+    EXPECT_EQ(QDir(m_instalacao.destino()).entryList(QDir::Files).size(), 3);
 }
 
 TEST_F(ArquivoLogTeste, LogBackupRowAndTheDateLimit)
@@ -216,4 +249,153 @@ TEST_F(ArquivoLogTeste, LogBackupRowAndTheDateLimit)
               QDateTime(QDate(2023, 9, 7), QTime(0, 0)));
     EXPECT_EQ(ArquivoTabelaLog::dataLimite(QDate(2024, 3, 1), 1),
               QDateTime(QDate(2024, 2, 29), QTime(0, 0)));
+}
+
+TEST_F(ArquivoLogTeste, ARowCommittedWhileTheArchiveIsWrittenIsNotPurged)
+{
+    inserir({{1, m_limite.addDays(-10)}, {2, m_limite.addDays(-9)}, {3, m_limite.addDays(-8)}});
+    // Another workstation's transaction that began earlier commits an old row between the
+    // archive's read and the purge: the archive does not hold it, so it must stay.
+    TCRSQLConnection outra;
+    outra.DriverName = m_instalacao.principal().DriverName;
+    outra.Params = m_instalacao.principal().Params;
+    QObject::connect(&m_arquivo, &ArquivoTabelaLog::linha, [&](const QString& texto) {
+        if (texto == QStringLiteral("Backup dos Registros da Tabela LOG concluído."))
+            outra.executar(QStringLiteral("insert into LOG (ID_LG, DATA_LG) values (4, :DATA)"),
+                           {{QStringLiteral("DATA"), m_limite.addDays(-20)}});
+    });
+    const ResultadoArquivamento r = m_arquivo.Arquivar(m_cds, 100, m_limite);
+    EXPECT_EQ(idsDoArquivo(r.arquivo.caminho), (QList<qint64>{1, 2, 3}));
+    EXPECT_EQ(r.removidos, 3);
+    EXPECT_EQ(ids(), (QList<qint64>{4}));
+}
+
+TEST_F(ArquivoLogTeste, ARunWaitsForAnotherWorkstationsRunAndCanBeCancelledWhileWaiting)
+{
+    inserir({{1, m_limite.addDays(-10)}, {2, m_limite.addDays(-9)}});
+    // The other workstation: the lock row taken in a transaction of its own.
+    TCRSQLConnection outra;
+    outra.DriverName = m_instalacao.principal().DriverName;
+    outra.Params = m_instalacao.principal().Params;
+    outra.Open();
+    QSqlDatabase banco = outra.banco();
+    ASSERT_TRUE(banco.transaction());
+    QSqlQuery trava(banco);
+    ASSERT_TRUE(trava.prepare(ArquivoTabelaLog::kSqlTrava));
+    trava.bindValue(0, QStringLiteral("outra estação"));
+    ASSERT_TRUE(trava.exec()) << trava.lastError().text().toStdString();
+
+    // Cancelled while waiting: nothing written, nothing purged.
+    std::atomic_bool cancelado{false};
+    QStringList linhas;
+    auto conexao =
+        QObject::connect(&m_arquivo, &ArquivoTabelaLog::linha, [&](const QString& texto) {
+            linhas << texto;
+            if (texto.startsWith(QStringLiteral("Aguardando")))
+                cancelado = true;
+        });
+    const ResultadoArquivamento r = m_arquivo.Arquivar(m_cds, 100, m_limite, &cancelado);
+    QObject::disconnect(conexao);
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_EQ(linhas, QStringList{QStringLiteral("Aguardando outra estação terminar o "
+                                                 "arquivamento da Tabela LOG...")});
+    EXPECT_FALSE(QFileInfo::exists(m_cds));
+    EXPECT_EQ(ids(), (QList<qint64>{1, 2}));
+
+    // Waiting: the run goes on once the other one has ended.
+    conexao = QObject::connect(&m_arquivo, &ArquivoTabelaLog::linha, [&](const QString& texto) {
+        if (texto.startsWith(QStringLiteral("Aguardando")))
+            banco.commit();
+    });
+    const ResultadoArquivamento depois = m_arquivo.Arquivar(m_cds, 100, m_limite);
+    QObject::disconnect(conexao);
+    EXPECT_FALSE(depois.cancelado);
+    EXPECT_EQ(depois.removidos, 2);
+    EXPECT_EQ(ids(), QList<qint64>{});
+}
+
+// Several workstations archiving and purging the same LOG at once, again and again, into the
+// same folder in the same minute: every row that left LOG is in one of the files, and no row
+// newer than the limit left.
+TEST(ArquivoLogConcorrente, NoRowLeavesLogWithoutBeingInAnArchive)
+{
+    const ServidorFirebirdTeste servidor = ServidorFirebirdTeste::doAmbiente();
+    if (!servidor.disponivel())
+        GTEST_SKIP() << "ZELT_TEST_FB_SERVER not set: no loopback Firebird server to test against";
+    BancoTeste bancos;
+    const QString arquivoBanco = bancos.criarPrincipal(QStringLiteral("CONCORRENTE.FDB"));
+    liberarParaServidor(arquivoBanco);
+    const QString banco = servidor.host + u':' + arquivoBanco;
+    TCRSQLConnection conexao;
+    conexao.DriverName = QStringLiteral("DevartFirebird");
+    conexao.Params = {QStringLiteral("Database=") + banco, QStringLiteral("User_Name=SYSDBA"),
+                      QStringLiteral("Password=") + servidor.senha};
+    const QDateTime limite(QDate(2026, 1, 1), QTime(0, 0));
+    // 1200 rows older than the limit (many sharing an instant, some undated) and 300 newer.
+    {
+        conexao.Open();
+        QSqlDatabase db = conexao.banco();
+        ASSERT_TRUE(db.transaction());
+        QSqlQuery insercao(db);
+        ASSERT_TRUE(insercao.prepare(
+            QStringLiteral("insert into LOG (ID_LG, CHAVE_LG, DATA_LG) values (?, 'k', ?)")));
+        const QDateTime antigo(QDate(2025, 6, 1), QTime(0, 0));
+        const QDateTime novo(QDate(2026, 2, 1), QTime(0, 0));
+        for (int i = 1; i <= 1500; ++i) {
+            insercao.bindValue(0, qint64(i));
+            insercao.bindValue(1, i % 97 == 0 ? QVariant(QMetaType(QMetaType::QDateTime))
+                                  : i <= 1200 ? QVariant(antigo.addSecs(-3600 * (i / 7)))
+                                              : QVariant(novo.addSecs(60 * i)));
+            ASSERT_TRUE(insercao.exec()) << insercao.lastError().text().toStdString();
+        }
+        ASSERT_TRUE(db.commit());
+    }
+    const auto idsDoLog = [&conexao] {
+        QSet<qint64> ids;
+        QSqlQuery consulta = conexao.executar(QStringLiteral("select ID_LG from LOG"));
+        while (consulta.next())
+            ids << consulta.value(0).toLongLong();
+        return ids;
+    };
+    const QSet<qint64> antes = idsDoLog();
+    ASSERT_EQ(antes.size(), 1500);
+
+    QTemporaryDir destino;
+    const QString arquivo = QDir(destino.path()).filePath(QStringLiteral("ACME_TAB_LOG_1.CDS"));
+    QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+    ambiente.insert(QStringLiteral("ZELT_ARQUIVAR_SENHA"), servidor.senha);
+    for (int rodada = 0; rodada < 4; ++rodada) {
+        std::vector<std::unique_ptr<QProcess>> estacoes;
+        for (int estacao = 0; estacao < 3; ++estacao) {
+            auto processo = std::make_unique<QProcess>();
+            processo->setProcessEnvironment(ambiente);
+            processo->start(QStringLiteral(ZELT_ARQUIVAR_LOG),
+                            {banco, arquivo, QString::number(150 + 50 * estacao),
+                             limite.toString(Qt::ISODate)});
+            estacoes.push_back(std::move(processo));
+        }
+        for (auto& processo : estacoes) {
+            ASSERT_TRUE(processo->waitForFinished(300000));
+            const QByteArray saida = processo->readAllStandardOutput();
+            EXPECT_EQ(processo->exitCode(), 0)
+                << saida.toStdString() << processo->readAllStandardError().toStdString();
+        }
+    }
+
+    QSet<qint64> arquivados;
+    for (const QString& nome : QDir(destino.path()).entryList({QStringLiteral("*.CDS")})) {
+        TNvClientDataSet lido;
+        lido.LoadFromFile(QDir(destino.path()).filePath(nome));
+        for (lido.First(); !lido.Eof(); lido.Next())
+            arquivados << lido.FieldByName(QStringLiteral("ID_LG"))->AsLargeInt();
+    }
+    const QSet<qint64> depois = idsDoLog();
+    EXPECT_LT(depois.size(), 1500) << "nothing was purged";
+    for (qint64 id : antes) {
+        if (!depois.contains(id)) {
+            EXPECT_TRUE(arquivados.contains(id)) << "row " << id << " left LOG unarchived";
+            EXPECT_LE(id, 1200) << "row " << id << " was newer than the limit";
+        }
+    }
+    conexao.Close();
 }

@@ -5,11 +5,14 @@
 #include "backup/LocalizadorGbak.h"
 #include "support/BancoTeste.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -21,6 +24,9 @@ using namespace zelt;
 using namespace zelt::teste;
 
 namespace {
+
+const QFileDevice::Permissions kOutros = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                         QFileDevice::ReadOther | QFileDevice::WriteOther;
 
 // Generous: a limit for a hung test, not a measure of speed.
 constexpr int kLimiteMs = 120000;
@@ -55,7 +61,15 @@ ResultadoGbak executar(GbakRunner& runner, const OpcoesGbak& opcoes,
 
 bool processoVivo(qint64 pid)
 {
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
+    if (pid <= 0 || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+        return false;
+    // A killed process whose new parent has not reaped it yet is a zombie: dead all the same.
+    QFile estado(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!estado.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray linha = estado.readAll();
+    const qsizetype fim = linha.lastIndexOf(')');
+    return fim < 0 || linha.mid(fim + 2, 1) != "Z";
 }
 
 qint64 lerPid(const QString& pasta)
@@ -109,6 +123,10 @@ TEST_F(RunnerTeste, TheOutcomeOfStandInsThatEndOnTheirOwn)
     } casos[] = {
         {"gbak_registra.sh", true, QProcess::NormalExit, 0, ""},
         {"gbak_sai_sem_aviso.sh", false, QProcess::NormalExit, 0, "código 3"},
+        // Exit 0 and a silent error channel are not enough: the closing line must be there
+        // and give the file's size.
+        {"gbak_sem_linha_final.sh", false, QProcess::NormalExit, 0, "linha final"},
+        {"gbak_tamanho_errado.sh", false, QProcess::NormalExit, 0, "informou 1024"},
         {"gbak_quebra.sh", false, QProcess::CrashExit, 0, "anormal"},
         // A flood of error output while the output channel is open: read to the end, no
         // deadlock, and only the first 4096 bytes kept for the operator.
@@ -129,10 +147,32 @@ TEST_F(RunnerTeste, TheOutcomeOfStandInsThatEndOnTheirOwn)
         if (caso.bytesErro > 0) {
             EXPECT_EQ(r.erro, QString(GbakRunner::kLimiteErro, u'E'));
         }
-        // A failed run leaves nothing; a good one leaves exactly the backup file.
+        // A failed run leaves nothing; a good one leaves exactly the backup file, owner-only.
         EXPECT_EQ(arquivosDeBackup(m_pasta),
                   caso.sucesso ? QStringList{QFileInfo(m_backup).fileName()} : QStringList{});
+        if (caso.sucesso) {
+            EXPECT_EQ(QFileInfo(m_backup).permissions() & kOutros, QFileDevice::Permissions{});
+        }
     }
+}
+
+TEST_F(RunnerTeste, OutputArrivesInWholeLinesWithTheBackupsOwnName)
+{
+    GbakRunner runner;
+    QStringList pedacos;
+    const ResultadoGbak r =
+        executar(runner, opcoesFerramenta(QStringLiteral("gbak_linha_partida.sh")),
+                 [&pedacos](const QString& t) { pedacos << t; });
+    EXPECT_TRUE(r.sucesso) << r.falha.toStdString();
+    for (const QString& pedaco : pedacos)
+        EXPECT_TRUE(pedaco.endsWith(u'\n')) << pedaco.toStdString();
+    EXPECT_EQ(
+        pedacos.join(QString()),
+        QStringLiteral("gbak:creating file ") + m_backup +
+            QStringLiteral("\ngbak:writing tables\n"
+                           "gbak:closing file, committing, and finishing. 6 bytes written\n"));
+    EXPECT_FALSE(r.saida.contains(QStringLiteral(".parcial")));
+    EXPECT_EQ(r.bytesInformados, 6);
 }
 
 TEST_F(RunnerTeste, OutputArrivesPieceByPieceAndWholeInTheResult)
@@ -195,6 +235,45 @@ TEST_F(RunnerTeste, ARunnerDestroyedOrStoppedAtOnceLeavesNothingRunning)
     }
 }
 
+TEST_F(RunnerTeste, TheToolDiesWithTheProgramAndTheNextRunRemovesItsPartialFile)
+{
+    QProcess programa;
+    programa.start(QStringLiteral(ZELT_GBAK_ORFAO),
+                   {instalarFerramenta(QStringLiteral("gbak_lento.sh"), m_pasta), m_backup});
+    ASSERT_TRUE(programa.waitForStarted(kLimiteMs));
+    QByteArray dito;
+    while (!dito.contains("pronto") && programa.waitForReadyRead(kLimiteMs))
+        dito += programa.readAllStandardOutput();
+    ASSERT_TRUE(dito.contains("pronto")) << programa.readAllStandardError().toStdString();
+    const qint64 pidFerramenta = lerPid(m_pasta);
+    ASSERT_TRUE(processoVivo(pidFerramenta));
+    const QString parcial = GbakRunner::arquivoParcial(m_backup, programa.processId());
+    ASSERT_TRUE(QFileInfo::exists(parcial));
+
+    // A file of a live process of this host and one of another workstation stay.
+    const QString vivo = GbakRunner::arquivoParcial(QDir(m_pasta).filePath(QStringLiteral("B.fbk")),
+                                                    QCoreApplication::applicationPid());
+    const QString outraEstacao =
+        QDir(m_pasta).filePath(QStringLiteral("C.fbk.outra-estacao.1.parcial"));
+    for (const QString& arquivo : {vivo, outraEstacao}) {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+
+    ::kill(pid_t(programa.processId()), SIGKILL);
+    programa.waitForFinished(kLimiteMs);
+    // The kernel ends the tool on its parent's death; give it the time it takes.
+    for (int i = 0; i < 200 && processoVivo(pidFerramenta); ++i)
+        QThread::msleep(50);
+    EXPECT_FALSE(processoVivo(pidFerramenta)) << "the tool outlived the program";
+
+    EXPECT_EQ(GbakRunner::removerParciaisAbandonados(m_pasta),
+              QStringList{QFileInfo(parcial).fileName()});
+    EXPECT_FALSE(QFileInfo::exists(parcial));
+    EXPECT_TRUE(QFileInfo::exists(vivo));
+    EXPECT_TRUE(QFileInfo::exists(outraEstacao));
+}
+
 TEST_F(RunnerTeste, AToolThatCannotStartSaysWhy)
 {
     const QString naoExecutavel = QDir(m_pasta).filePath(QStringLiteral("gbak"));
@@ -224,7 +303,7 @@ TEST_F(RunnerTeste, RealGbakBacksUpADatabaseWhosePathHasBlanks)
     ASSERT_TRUE(QFile::copy(origem, banco));
 
     OpcoesGbak opcoes;
-    opcoes.programa = LocalizadorGbak::localizar(QString(), QString());
+    opcoes.programa = LocalizadorGbak::localizar(QString());
     ASSERT_FALSE(opcoes.programa.isEmpty()) << "gbak is not on PATH";
     opcoes.banco = banco;
     opcoes.arquivoBackup = m_backup;
@@ -233,6 +312,9 @@ TEST_F(RunnerTeste, RealGbakBacksUpADatabaseWhosePathHasBlanks)
     EXPECT_TRUE(r.sucesso) << r.erro.toStdString() << r.falha.toStdString();
     EXPECT_TRUE(r.saida.contains(QStringLiteral("gbak:")));
     EXPECT_EQ(arquivosDeBackup(m_pasta), QStringList{QFileInfo(m_backup).fileName()});
+    EXPECT_EQ(QFileInfo(m_backup).permissions() & kOutros, QFileDevice::Permissions{});
+    EXPECT_EQ(r.bytesInformados, QFileInfo(m_backup).size());
+    EXPECT_TRUE(r.saida.contains(m_backup));
     EXPECT_EQ(restaurarComGbak(m_backup, QDir(bancos.pasta()).filePath(QStringLiteral("R.FDB"))),
               0);
 
@@ -257,7 +339,7 @@ TEST_F(RunnerTeste, RealGbakThroughTheLoopbackServerTakesThePasswordFromItsEnvir
     liberarParaServidor(banco);
 
     OpcoesGbak opcoes;
-    opcoes.programa = LocalizadorGbak::localizar(QString(), QString());
+    opcoes.programa = LocalizadorGbak::localizar(QString());
     opcoes.banco = servidor.host + u':' + banco;
     opcoes.arquivoBackup = m_backup;
     opcoes.senha = servidor.senha;
@@ -284,9 +366,13 @@ TEST(LocalizadorGbak, SearchOrderAndWhatCounts)
     const QString programa = QDir(dir.path()).filePath(QStringLiteral("programa"));
     const QString bkp = QDir(programa).filePath(QStringLiteral("bkp"));
     const QString noPath = QDir(dir.path()).filePath(QStringLiteral("no_path"));
+    const QString aberta = QDir(dir.path()).filePath(QStringLiteral("aberta"));
     const QString vazia = QDir(dir.path()).filePath(QStringLiteral("vazia"));
-    for (const QString& p : {destino, programa, bkp, noPath, vazia})
+    for (const QString& p : {destino, programa, bkp, noPath, aberta, vazia})
         QDir().mkpath(p);
+    // A folder any user may write to: a tool found there could have been put there by anyone.
+    QFile::setPermissions(aberta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther);
     const QByteArray pathAntigo = qgetenv("PATH");
 
     const auto colocar = [](const QString& pasta, bool executavel) {
@@ -295,62 +381,68 @@ TEST(LocalizadorGbak, SearchOrderAndWhatCounts)
             QFile::setPermissions(caminho, QFile::ReadOwner | QFile::WriteOwner);
     };
     const auto limpar = [&] {
-        for (const QString& p : {destino, programa, bkp, noPath})
+        for (const QString& p : {destino, programa, bkp, noPath, aberta})
             QFile::remove(QDir(p).filePath(QStringLiteral("gbak")));
     };
     struct Caso
     {
         const char* nome;
         std::function<void()> preparar;
-        QString pastaDestino;
         QString esperado; // folder of the tool found; empty: none
     };
     const QList<Caso> casos = {
-        {"destination first",
-         [&] {
-             colocar(destino, true);
-             colocar(programa, true);
-         },
-         destino, destino},
-        {"program folder",
+        {"program folder first",
          [&] {
              colocar(programa, true);
              colocar(bkp, true);
          },
-         destino, programa},
+         programa},
         {"program bkp folder",
          [&] {
              colocar(bkp, true);
              colocar(noPath, true);
          },
-         destino, bkp},
-        {"then PATH", [&] { colocar(noPath, true); }, destino, noPath},
+         bkp},
+        {"then PATH", [&] { colocar(noPath, true); }, noPath},
+        {"never the destination (backup media)", [&] { colocar(destino, true); }, QString()},
         {"a file that cannot run does not count",
          [&] {
-             colocar(destino, false);
-             colocar(programa, true);
-         },
-         destino, programa},
-        {"an empty destination is not the current folder",
-         [&] {
-             colocar(destino, true);
+             colocar(programa, false);
              colocar(noPath, true);
          },
-         QString(), noPath},
-        {"nowhere", [] {}, destino, QString()},
+         noPath},
+        {"a file others can change does not count",
+         [&] {
+             colocar(programa, true);
+             QFile::setPermissions(QDir(programa).filePath(QStringLiteral("gbak")),
+                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                       QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup);
+             colocar(noPath, true);
+         },
+         noPath},
+        {"nor a file in a folder others can write to",
+         [&] {
+             colocar(aberta, true);
+             colocar(noPath, true);
+         },
+         noPath},
+        {"nowhere", [] {}, QString()},
     };
-    qputenv("PATH", (noPath + u':' + vazia).toLocal8Bit());
+    qputenv("PATH", (aberta + u':' + noPath + QStringLiteral("::.:") + vazia).toLocal8Bit());
     const QString pastaAntiga = QDir::currentPath();
     QDir::setCurrent(destino); // where a relative "gbak" would be found
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         limpar();
         caso.preparar();
-        const QString achado = LocalizadorGbak::localizar(caso.pastaDestino, programa);
+        const QString achado = LocalizadorGbak::localizar(programa);
         EXPECT_EQ(achado.isEmpty() ? QString() : QFileInfo(achado).absolutePath(),
                   caso.esperado.isEmpty() ? QString()
                                           : QFileInfo(caso.esperado).absoluteFilePath());
     }
+    // The folders named to the operator when nothing is found: no relative PATH entries.
+    EXPECT_EQ(LocalizadorGbak::pastasProcuradas(programa),
+              (QStringList{programa, bkp, aberta, noPath, vazia}));
     QDir::setCurrent(pastaAntiga);
     qputenv("PATH", pathAntigo);
 }

@@ -45,7 +45,8 @@ TEST(NomesBackup, PrefixAndStampEdgeCases)
         {" ", ""},
         {"Acme  Ltda ", "ACMELTDA"},
         {"Calçados Irmãos", "CALÇADOSIRMÃOS"},
-        {"Silva S/A", "SILVAS-A"}, // a "/" would make a sub-folder of the name
+        {"Silva S/A", "SILVAS-A"},          // a "/" would make a sub-folder of the name
+        {"Acme Ind. Ltda", "ACMEIND-LTDA"}, // a "." would read as an extension
     };
     for (const auto& caso : prefixos)
         EXPECT_EQ(prefixoArquivo(QString::fromUtf8(caso.empresa)), QString::fromUtf8(caso.prefixo))
@@ -143,6 +144,27 @@ TEST(GbakRunnerArgumentos, ThePartialFileLiesBesideTheBackup)
     EXPECT_TRUE(parcial.startsWith(QStringLiteral("/bkp/a b/ACME_050324_1407.fbk")));
     EXPECT_NE(parcial, QStringLiteral("/bkp/a b/ACME_050324_1407.fbk"));
     EXPECT_TRUE(parcial.contains(QStringLiteral("4242")));
+    EXPECT_TRUE(parcial.endsWith(QStringLiteral(".4242.parcial")));
+}
+
+TEST(GbakRunnerArgumentos, TheToolsClosingLineGivesTheBytesWritten)
+{
+    const struct
+    {
+        const char* saida;
+        qint64 bytes;
+    } casos[] = {
+        {"gbak:writing names mapping\ngbak:closing file, committing, and finishing. 1024 bytes "
+         "written\n",
+         1024},
+        {"gbak:closing file, committing, and finishing. 0 bytes written\n", 0},
+        {"gbak:writing tables\n", -1}, // the tool stopped before its end
+        {"", -1},                      // nothing at all
+        {"gbak:closing file, committing, and finishing. bytes written\n", -1},
+    };
+    for (const auto& caso : casos)
+        EXPECT_EQ(GbakRunner::bytesDaLinhaFinal(QString::fromUtf8(caso.saida)), caso.bytes)
+            << caso.saida;
 }
 
 TEST(BancoEmbutido, WhichPathsTheEmbeddedEngineOpens)

@@ -810,8 +810,8 @@ TEST_F(BackupTeste, TheAccessDatabaseHeldOpenBySignInIsLetGoForTheToolAndOpensAg
     acessoDoLogin.Open();
     auto janela = abrir();
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("U.fbk"));
-    ASSERT_TRUE(janela->EfetuarBackup(arquivo, instalacao.arquivoAcesso(),
-                                      QStringLiteral("Usuários")));
+    ASSERT_TRUE(
+        janela->EfetuarBackup(arquivo, instalacao.arquivoAcesso(), QStringLiteral("Usuários")));
     EXPECT_EQ(dialogos(),
               QStringList{QStringLiteral("Informacao|Informação|Backup Usuários Finalizado.")})
         << janela->mmBkp->toPlainText().toStdString();

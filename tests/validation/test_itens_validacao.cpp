@@ -170,6 +170,11 @@ TEST(ItensValidacao, CompanyRuleAcceptsOnlyTheMainBackupOfThisCompany)
                                                  BancoBackup::Principal, carimbo),
                                QStringLiteral("Silva S/A"))
                     .passou);
+    EXPECT_TRUE(ValidarEmpresa(nomeArquivoBackup(QStringLiteral("/mnt"),
+                                                 prefixoArquivo(QStringLiteral("Acme Ind. Ltda")),
+                                                 BancoBackup::Principal, carimbo),
+                               QStringLiteral("Acme Ind. Ltda"))
+                    .passou);
     EXPECT_TRUE(ValidarEmpresa(QStringLiteral("/mnt/_050324_1407.fbk"), QString()).passou);
     // A name without a folder has no company part.
     EXPECT_FALSE(

@@ -216,6 +216,42 @@ bool FirebirdDriver::beginTransaction()
     return true;
 }
 
+bool FirebirdDriver::iniciarTransacaoInstantanea(int esperaSegundos)
+{
+    if (!isOpen() || !m_banco || m_transacao) {
+        setLastError(QSqlError(tr("Não foi possível iniciar a transação"),
+                               m_transacao ? tr("Já existe uma transação em andamento")
+                                           : tr("A conexão não está aberta"),
+                               QSqlError::TransactionError));
+        return false;
+    }
+    FirebirdStatus status;
+    if (!FirebirdTransacao::iniciarInstantanea(&m_banco, &m_transacao, esperaSegundos, status)) {
+        setLastError(
+            status.erro(tr("Não foi possível iniciar a transação"), QSqlError::TransactionError));
+        return false;
+    }
+    return true;
+}
+
+bool iniciarTransacaoInstantanea(QSqlDatabase& db, int esperaSegundos)
+{
+    auto* driver = qobject_cast<FirebirdDriver*>(db.driver());
+    if (!driver)
+        return false;
+    return driver->iniciarTransacaoInstantanea(esperaSegundos);
+}
+
+bool ehConflitoDeBloqueio(const QSqlError& erro)
+{
+    const QString codigo = erro.nativeErrorCode();
+    if (codigo == QStringLiteral("-913"))
+        return true;
+    // -901 is shared by many errors; the lock ones say so.
+    return codigo == QStringLiteral("-901") &&
+           erro.databaseText().contains(QStringLiteral("lock"), Qt::CaseInsensitive);
+}
+
 bool FirebirdDriver::commitTransaction()
 {
     if (!m_transacao) {

@@ -123,6 +123,11 @@ public:
     bool beginTransaction() override;
     bool commitTransaction() override;
     bool rollbackTransaction() override;
+    // Like beginTransaction(), but SNAPSHOT: every statement until the commit sees the database
+    // as it was at the start (rows others commit later stay invisible, also to UPDATE and
+    // DELETE), and a row lock held by another transaction is waited for at most esperaSegundos.
+    // Changing a row that another transaction changed and committed after the start fails.
+    bool iniciarTransacaoInstantanea(int esperaSegundos);
     // True between beginTransaction() and its commit or rollback.
     bool emTransacao() const { return m_transacao != 0; }
 
@@ -149,6 +154,14 @@ private:
 
 // QSqlDatabase::addDatabase(new FirebirdDriver, nomeConexao).
 QSqlDatabase criarConexaoFirebird(const QString& nomeConexao);
+
+// The connection's FirebirdDriver::iniciarTransacaoInstantanea; false (with the reason in
+// db.lastError()) when it fails or the connection is not one of this driver.
+bool iniciarTransacaoInstantanea(QSqlDatabase& db, int esperaSegundos);
+
+// Firebird's SQLCODE of an error this driver reported (its nativeErrorCode): -913 for a deadlock
+// or an update conflict, -901 for a lock conflict or a lock time-out among others.
+bool ehConflitoDeBloqueio(const QSqlError& erro);
 
 // Version text of the loaded client library (isc_get_client_version), e.g. "LI-V3.0.11.33637
 // Firebird 3.0".

@@ -26,6 +26,28 @@ bool FirebirdTransacao::iniciar(isc_db_handle* banco, isc_tr_handle* handle, Fir
     return true;
 }
 
+bool FirebirdTransacao::iniciarInstantanea(isc_db_handle* banco, isc_tr_handle* handle,
+                                           int esperaSegundos, FirebirdStatus& status)
+{
+    const int espera = esperaSegundos < 1 ? 1 : esperaSegundos;
+    // clang-format off
+    const char tpb[] = {isc_tpb_version3,
+                        isc_tpb_write,
+                        isc_tpb_concurrency,
+                        isc_tpb_wait,
+                        isc_tpb_lock_timeout, 4,
+                        char(espera & 0xFF), char((espera >> 8) & 0xFF),
+                        char((espera >> 16) & 0xFF), char((espera >> 24) & 0xFF)};
+    // clang-format on
+    isc_start_transaction(status.vetor(), handle, 1, banco,
+                          static_cast<unsigned short>(sizeof(tpb)), tpb);
+    if (status.falhou()) {
+        *handle = 0;
+        return false;
+    }
+    return true;
+}
+
 FirebirdTransacao::~FirebirdTransacao()
 {
     if (m_handle) {

@@ -16,6 +16,11 @@ public:
     // committed and waits on row locks instead of failing at once (the default parameter block
     // would start a SNAPSHOT transaction).
     static bool iniciar(isc_db_handle* banco, isc_tr_handle* handle, FirebirdStatus& status);
+    // Starts *handle as SNAPSHOT WAIT READ WRITE with a lock time-out in seconds: every statement
+    // sees the database as it was when the transaction started, and a row lock held by another
+    // transaction is waited for at most that long.
+    static bool iniciarInstantanea(isc_db_handle* banco, isc_tr_handle* handle, int esperaSegundos,
+                                   FirebirdStatus& status);
 
     // The statement's own transaction: rolled back on destruction unless confirmed.
     FirebirdTransacao() = default;

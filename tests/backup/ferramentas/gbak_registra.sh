@@ -8,4 +8,5 @@ printf 'ISC_USER=%s\nISC_PASSWORD=%s\n' "$ISC_USER" "$ISC_PASSWORD" > "$pasta/am
 echo "gbak:readied database $2 for backup"
 echo "gbak:creating file $3"
 printf 'backup' > "$3"
+echo "gbak:closing file, committing, and finishing. 6 bytes written"
 exit 0
