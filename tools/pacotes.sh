@@ -1,7 +1,7 @@
 # Debian 12 packages the project needs; sourced by demo.sh and test.sh.
 ZELT_PACOTES_BUILD=(
     g++ cmake ninja-build pkg-config
-    qt6-base-dev
+    qt6-base-dev qt6-translations-l10n
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     zlib1g-dev libsimpleini-dev libcurl4-openssl-dev
 )

@@ -6,6 +6,7 @@
 #include "framework/mdi/TfMdiChild.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -50,7 +51,8 @@ void TfrmPrincipal::definirAplicadorPermissoes(std::function<void(QMenuBar*)> ap
 QString TfrmPrincipal::textoVersao(const QString& arquivoPrograma)
 {
     const QDateTime modificado = QFileInfo(arquivoPrograma).lastModified();
-    return QStringLiteral("  Versão : ") + modificado.toString(QStringLiteral("dd/MM/yyyy - hh:mm"));
+    return QStringLiteral("  Versão : ") +
+           modificado.toString(QStringLiteral("dd/MM/yyyy - hh:mm"));
 }
 
 TfrmPrincipal::TfrmPrincipal(QWidget* dono)
@@ -93,8 +95,8 @@ TfrmPrincipal::TfrmPrincipal(QWidget* dono)
         return acao;
     };
     m_backupAcao = comando("CpiadeSegurana1", QStringLiteral("Cópia de Segurança (Backup)"));
-    m_validacaoAcao =
-        comando("ValidaoCpiadeSeguranaBackup1", QStringLiteral("Validação Cópia de Segurança (Backup)"));
+    m_validacaoAcao = comando("ValidaoCpiadeSeguranaBackup1",
+                              QStringLiteral("Validação Cópia de Segurança (Backup)"));
     sistema->addSeparator()->setObjectName(QStringLiteral("N4"));
     QAction* sair = comando("Sair1", QStringLiteral("Sair do Sistema"));
     sair->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -211,6 +213,17 @@ void TfrmPrincipal::CpiadeSegurana1Click()
 void TfrmPrincipal::ValidaoCpiadeSeguranaBackup1Click()
 {
     abrirFilha(m_validacao, fabricas().validacao);
+}
+
+void TfrmPrincipal::closeEvent(QCloseEvent* evento)
+{
+    for (QMdiSubWindow* sub : m_area->subWindowList()) {
+        if (!sub->close()) {
+            evento->ignore();
+            return;
+        }
+    }
+    QMainWindow::closeEvent(evento);
 }
 
 void TfrmPrincipal::Sair1Click()

@@ -17,7 +17,6 @@ namespace zelt {
 
 class TfMdiChild;
 
-
 // The utility's MDI frame: the "Sistema" menu opens the backup and validation windows (each at
 // most once), the status bar shows version, database and user, and creating it builds the
 // session's database layer.
@@ -55,6 +54,9 @@ public:
 
 protected:
     void showEvent(QShowEvent* evento) override;
+    // A working window may refuse to close (a backup under way whose operator said no): then
+    // the program stays open.
+    void closeEvent(QCloseEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 

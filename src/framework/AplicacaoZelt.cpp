@@ -3,6 +3,10 @@
 #include "framework/Erros.h"
 #include "framework/ServicoDialogos.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
+
 namespace zelt {
 
 void relatarErro(const std::exception& erro)
@@ -14,7 +18,17 @@ void relatarErro(const std::exception& erro)
         {TipoMensagem::Erro, titulo, mensagemDeErro(erro), {BotaoMensagem::Ok}, BotaoMensagem::Ok});
 }
 
-AplicacaoZelt::AplicacaoZelt(int& argc, char** argv) : QApplication(argc, argv) {}
+AplicacaoZelt::AplicacaoZelt(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // Qt's own texts (standard buttons, the folder picker) in the operator's language. Missing
+    // translation files leave them in English; nothing else depends on them.
+    auto* traducao = new QTranslator(this);
+    if (traducao->load(QLocale(QLocale::Portuguese, QLocale::Brazil), QStringLiteral("qtbase"),
+                       QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(traducao);
+    else
+        delete traducao;
+}
 
 bool AplicacaoZelt::notify(QObject* destino, QEvent* evento)
 {

@@ -104,7 +104,8 @@ protected:
     // stopped (and is killed, failing the test, if nobody does).
     std::unique_ptr<JanelaBackup> abrirComPrincipalLento(InstalacaoBackupTeste& instalacao)
     {
-        instalarFerramenta(QStringLiteral("gbak_lento_no_principal.sh"), instalacao.destino());
+        instalarFerramenta(QStringLiteral("gbak_lento_no_principal.sh"),
+                           instalacao.instalacao().pasta());
         vigiarFerramenta(instalacao.destino());
         auto janela = abrir();
         for (QCheckBox* c : {janela->chkCatalogo, janela->chkAgenda, janela->chkXml})
@@ -441,7 +442,7 @@ TEST_F(BackupTeste, CheckingAnUnconfiguredDatabaseAlertsAndUnchecksIt)
 TEST_F(BackupTeste, ARunStopsBeforeAnyToolWhenVersionOrDestinationIsWrong)
 {
     InstalacaoBackupTeste instalacao;
-    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.instalacao().pasta());
     const QString semDestino =
         QStringLiteral("Erro|Erro|Nenhuma Pasta de Destino para o backup foi selecionada.\n\n"
                        "Selecione uma Pasta para Gravação do Backup.");
@@ -489,7 +490,7 @@ TEST_F(BackupTeste, ARunStopsBeforeAnyToolWhenVersionOrDestinationIsWrong)
 TEST_F(BackupTeste, CheckedButUnconfiguredDatabasesAreListedAndLeftOut)
 {
     InstalacaoBackupTeste instalacao; // only the main database is configured
-    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.instalacao().pasta());
     instalacao.gravarParametro(QStringLiteral("APAGAR_REGISTROS_LOG"), QStringLiteral("N"));
     auto janela = abrir();
     janela->btBackup->click();
@@ -542,9 +543,9 @@ TEST_F(BackupTeste, OutcomesOfOneBackupAsTheOperatorSeesThem)
         const QString rotulo = QString::fromUtf8(caso.rotulo);
         SCOPED_TRACE(std::string(caso.script) + " " + caso.rotulo);
         instalacao.principal().executar(QStringLiteral("delete from LOG_BACKUP"));
-        QFile::remove(QDir(instalacao.destino()).filePath(QStringLiteral("gbak")));
+        QFile::remove(QDir(instalacao.instalacao().pasta()).filePath(QStringLiteral("gbak")));
         if (*caso.script)
-            instalarFerramenta(QString::fromLatin1(caso.script), instalacao.destino());
+            instalarFerramenta(QString::fromLatin1(caso.script), instalacao.instalacao().pasta());
         for (const QString& nome : arquivos(instalacao.destino()))
             QFile::remove(QDir(instalacao.destino()).filePath(nome));
         m_dialogos->gravados.clear();
@@ -588,7 +589,7 @@ TEST_F(BackupTeste, ThePasswordReachesTheToolOnlyThroughItsEnvironment)
     InstalacaoBackupTeste instalacao;
     const QString senha = instalacao.sistema().SenhaBanco;
     ASSERT_EQ(senha, QStringLiteral("senha-um"));
-    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.instalacao().pasta());
     auto janela = abrir();
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("ACME 1.fbk"));
     ASSERT_TRUE(
@@ -609,7 +610,7 @@ TEST_F(BackupTeste, ThePasswordReachesTheToolOnlyThroughItsEnvironment)
 TEST_F(BackupTeste, WithAnAccessServerTheToolGetsThePasswordItGaveForTheChosenDatabase)
 {
     InstalacaoBackupTeste instalacao;
-    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.instalacao().pasta());
     TDatabaseInfo escolhido;
     escolhido.Id = 7;
     escolhido.Host = instalacao.arquivoPrincipal();
@@ -647,7 +648,7 @@ TEST_F(BackupTeste, WithAnAccessServerTheToolGetsThePasswordItGaveForTheChosenDa
 TEST_F(BackupTeste, CancelStopsTheToolRemovesItsFileAndShowsNoDialog)
 {
     InstalacaoBackupTeste instalacao;
-    instalarFerramenta(QStringLiteral("gbak_lento.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_lento.sh"), instalacao.instalacao().pasta());
     vigiarFerramenta(instalacao.destino());
     auto janela = abrir();
     bool emExecucao[3] = {};
@@ -690,6 +691,8 @@ TEST_F(BackupTeste, WithoutTheToolAnywhereTheOperatorIsWarned)
     QTemporaryDir vazia;
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", vazia.path().toLocal8Bit());
+    // A tool on the backup media is never run: it is as if there were none.
+    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
     auto janela = abrir();
     janela->mmBkp->setPlainText(QStringLiteral("como estava"));
     const bool resultado =
@@ -697,10 +700,18 @@ TEST_F(BackupTeste, WithoutTheToolAnywhereTheOperatorIsWarned)
                               instalacao.arquivoPrincipal(), QStringLiteral("Principal"));
     qputenv("PATH", path);
     EXPECT_FALSE(resultado);
-    EXPECT_EQ(dialogos(),
-              QStringList{QStringLiteral(
-                  "Aviso|Aviso|O utilitário GBAK.EXE não foi localizado. Ele deve estar "
-                  "na pasta do aplicativo ou na pasta de destino no backup.")});
+    const QString programa = instalacao.instalacao().pasta();
+    EXPECT_EQ(
+        dialogos(),
+        QStringList{
+            QStringLiteral(
+                "Aviso|Aviso|O utilitário gbak do Firebird não foi localizado. Ele deve estar "
+                "na pasta do aplicativo, na sua pasta bkp ou em uma pasta do PATH, pertencer ao "
+                "administrador (root) ou a este usuário e não poder ser alterado por outros "
+                "usuários.\n\nPastas procuradas:\n") +
+            programa + u'\n' + QDir(programa).filePath(QStringLiteral("bkp")) + u'\n' +
+            vazia.path()});
+    EXPECT_FALSE(QFileInfo::exists(QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk"))));
     EXPECT_EQ(janela->mmBkp->toPlainText(), QStringLiteral("como estava"));
     EXPECT_TRUE(janela->btBackup->isEnabled());
     EXPECT_FALSE(janela->btCanc->isEnabled());
@@ -711,7 +722,8 @@ TEST_F(BackupTeste, AToolThatCannotStartEndsTheRunWithTheErrorReport)
     InstalacaoBackupTeste::Opcoes opcoes;
     opcoes.acesso = true;
     InstalacaoBackupTeste instalacao(opcoes);
-    instalarFerramenta(QStringLiteral("gbak_sem_interpretador.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_sem_interpretador.sh"),
+                       instalacao.instalacao().pasta());
     auto janela = abrir();
     for (QCheckBox* c : {janela->chkCatalogo, janela->chkAgenda, janela->chkXml})
         c->setChecked(false);
@@ -733,7 +745,7 @@ TEST_F(BackupTeste, TheMakersSupportUserLeavesNoLogBackupRow)
     InstalacaoBackupTeste::Opcoes suporte;
     suporte.usuario = QStringLiteral("NORVIK");
     InstalacaoBackupTeste instalacao(suporte);
-    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_registra.sh"), instalacao.instalacao().pasta());
     auto janela = abrir();
     EXPECT_TRUE(janela->EfetuarBackup(QDir(instalacao.destino()).filePath(QStringLiteral("B.fbk")),
                                       instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
@@ -788,11 +800,19 @@ TEST_F(BackupTeste, NothingIsPurgedWhenTheArchiveCannotBeWritten)
         QStringLiteral("insert into LOG (ID_LG, DATA_LG) values (1, '01.01.2000 10:00')"));
     auto janela = abrir();
     janela->dedDestino->setText(QDir(instalacao.destino()).filePath(QStringLiteral("sumiu")));
-    EXPECT_ANY_THROW(janela->ProcessarTabelaLog(QStringLiteral("ACMELTDA"), QStringLiteral("x")));
+    // Reported, with its cause in Portuguese, and the run may go on with the other databases.
+    EXPECT_NO_THROW(janela->ProcessarTabelaLog(QStringLiteral("ACMELTDA"), QStringLiteral("x")));
     QSqlQuery restantes =
         instalacao.principal().executar(QStringLiteral("select count(*) from LOG"));
     restantes.next();
     EXPECT_EQ(restantes.value(0).toInt(), 1);
+    ASSERT_EQ(dialogos().size(), 1);
+    EXPECT_TRUE(dialogos().first().startsWith(
+        QStringLiteral("Aviso|Aviso|Falha ao arquivar os registros da Tabela LOG")));
+    EXPECT_TRUE(janela->mmBkp->toPlainText().contains(QStringLiteral("a pasta não existe")))
+        << janela->mmBkp->toPlainText().toStdString();
+    ASSERT_EQ(janela->resumo().size(), 1);
+    EXPECT_EQ(janela->resumo().first().desfecho, TfrmBackup::Desfecho::Falhou);
 }
 
 // --- whole runs ---
@@ -913,6 +933,7 @@ TEST_F(BackupTeste, ClosingTheWindowDuringARunStopsItAndClosesAfterwards)
     InstalacaoBackupTeste instalacao(opcoes);
     auto janela = abrirComPrincipalLento(instalacao);
     bool visivelAoPedir = false;
+    m_dialogos->respostasMensagem.enqueue(BotaoMensagem::Sim);
     quandoMemoMostrar(*janela, QStringLiteral("marcador"), [&] {
         QTimer::singleShot(0, janela.get(), [&] {
             janela->close();
@@ -923,11 +944,43 @@ TEST_F(BackupTeste, ClosingTheWindowDuringARunStopsItAndClosesAfterwards)
     EXPECT_TRUE(visivelAoPedir);
     EXPECT_FALSE(processoVivo(lerPid(instalacao.destino())));
     EXPECT_TRUE(arquivos(instalacao.destino()).isEmpty()) << "the run went on after the close";
-    EXPECT_TRUE(dialogos().isEmpty());
+    // The operator was asked first, and nothing else.
+    ASSERT_EQ(dialogos().size(), 1);
+    EXPECT_TRUE(dialogos().first().startsWith(
+        QStringLiteral("Confirmacao|Confirmação|Há uma cópia de segurança em andamento.")))
+        << dialogos().first().toStdString();
     QTRY_VERIFY_WITH_TIMEOUT(!janela->isVisible(), 60000);
     EXPECT_EQ(ArquivoIni(TSistema::caminhoParametrosIni())
                   .lerTexto(QStringLiteral("BACKUP"), QStringLiteral("DIR"), {}),
               instalacao.destino());
+}
+
+TEST_F(BackupTeste, AnsweringNoToTheCloseKeepsTheRunGoing)
+{
+    InstalacaoBackupTeste::Opcoes opcoes;
+    opcoes.acesso = true;
+    InstalacaoBackupTeste instalacao(opcoes);
+    auto janela = abrirComPrincipalLento(instalacao);
+    m_dialogos->respostasMensagem.enqueue(BotaoMensagem::Nao);
+    bool vivaDepoisDoNao = false;
+    quandoMemoMostrar(*janela, QStringLiteral("marcador"), [&] {
+        QTimer::singleShot(0, janela.get(), [&] {
+            janela->close();
+            vivaDepoisDoNao = processoVivo(lerPid(instalacao.destino())) && janela->isVisible();
+            janela->btCancClick(); // the operator then stops it by the button
+        });
+    });
+    janela->btBackupClick();
+    EXPECT_TRUE(vivaDepoisDoNao) << "a no stopped the backup";
+    EXPECT_TRUE(janela->isVisible());
+    // Cancelled by the button, the run went on with the next database.
+    EXPECT_TRUE(janela->mmBkp->toPlainText().contains(kCancelado));
+    EXPECT_EQ(instalacao.linhasLogBackup(), QStringList{QStringLiteral("U/OPERADOR")});
+    const QString resumo = janela->mmBkp->toPlainText();
+    EXPECT_TRUE(resumo.contains(QStringLiteral("Resumo da cópia de segurança:\n"
+                                               "  Principal: Cancelado\n"
+                                               "  Usuários: Concluído (ACMELTDA_ACESSO_")))
+        << resumo.toStdString();
 }
 
 TEST_F(BackupTeste, ClosingItsMdiFrameDuringARunWaitsForTheRun)
@@ -935,7 +988,7 @@ TEST_F(BackupTeste, ClosingItsMdiFrameDuringARunWaitsForTheRun)
     // Inside the main window the frame frees the window when it closes: it must not do so
     // while the run is on the stack.
     InstalacaoBackupTeste instalacao;
-    instalarFerramenta(QStringLiteral("gbak_lento.sh"), instalacao.destino());
+    instalarFerramenta(QStringLiteral("gbak_lento.sh"), instalacao.instalacao().pasta());
     vigiarFerramenta(instalacao.destino());
     QMdiArea area;
     area.resize(900, 700);
@@ -951,11 +1004,13 @@ TEST_F(BackupTeste, ClosingItsMdiFrameDuringARunWaitsForTheRun)
         c->setChecked(false);
         c->blockSignals(false);
     }
+    m_dialogos->respostasMensagem.enqueue(BotaoMensagem::Sim);
     quandoMemoMostrar(*janela, QStringLiteral("marcador"),
                       [&] { QTimer::singleShot(0, &area, [&] { janela->subJanela()->close(); }); });
     janela->btBackup->click();
     ASSERT_FALSE(janela.isNull()) << "freed while its run was on the stack";
-    EXPECT_TRUE(janela->mmBkp->toPlainText().endsWith(kCancelado));
+    EXPECT_TRUE(janela->mmBkp->toPlainText().contains(kCancelado + QStringLiteral("\n\nResumo")))
+        << janela->mmBkp->toPlainText().toStdString();
     EXPECT_FALSE(processoVivo(lerPid(instalacao.destino())));
     QTRY_VERIFY_WITH_TIMEOUT(janela.isNull(), 60000);
     EXPECT_TRUE(area.subWindowList().isEmpty());

@@ -12,4 +12,5 @@ case "$2" in
 esac
 echo "gbak:creating file $3"
 printf 'backup' > "$3"
+echo "gbak:closing file, committing, and finishing. 6 bytes written"
 exit 0
