@@ -394,7 +394,9 @@ TEST(ArquivoLogConcorrente, NoRowLeavesLogWithoutBeingInAnArchive)
     for (qint64 id : antes) {
         if (!depois.contains(id)) {
             EXPECT_TRUE(arquivados.contains(id)) << "row " << id << " left LOG unarchived";
-            EXPECT_LE(id, 1200) << "row " << id << " was newer than the limit";
+            // Undated rows (every 97th) sort first and may go; dated ones only when old.
+            EXPECT_TRUE(id <= 1200 || id % 97 == 0)
+                << "row " << id << " was newer than the limit";
         }
     }
     conexao.Close();
