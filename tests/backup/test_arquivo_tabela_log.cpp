@@ -395,8 +395,7 @@ TEST(ArquivoLogConcorrente, NoRowLeavesLogWithoutBeingInAnArchive)
         if (!depois.contains(id)) {
             EXPECT_TRUE(arquivados.contains(id)) << "row " << id << " left LOG unarchived";
             // Undated rows (every 97th) sort first and may go; dated ones only when old.
-            EXPECT_TRUE(id <= 1200 || id % 97 == 0)
-                << "row " << id << " was newer than the limit";
+            EXPECT_TRUE(id <= 1200 || id % 97 == 0) << "row " << id << " was newer than the limit";
         }
     }
     conexao.Close();

@@ -6,13 +6,19 @@
 #include "data/TCRSQLConnection.h"
 #include "data/TNvClientDataSet.h"
 #include "framework/Erros.h"
+#include "platform/ArquivoSeguro.h"
 #include "support/BancoTeste.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtEndian>
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <csignal>
+#include <sys/resource.h>
 
 #include <zlib.h>
 
@@ -201,6 +207,63 @@ TEST_F(ArquivoCdsTeste, SavesTheCurrentRowsAndReplacesAnExistingFile)
 
     EXPECT_THROW(dataSet.SaveToFile(m_pasta.filePath(QStringLiteral("nao/existe.CDS"))),
                  EArquivoError);
+}
+
+TEST_F(ArquivoCdsTeste, AWriteThatFailsHalfwaySaysWhyAndLeavesTheOldFile)
+{
+    TNvClientDataSet dataSet;
+    preencherTodosOsTipos(dataSet);
+    dataSet.SaveToFile(m_caminho);
+    const qint64 tamanhoAntes = QFileInfo(m_caminho).size();
+    for (int i = 0; i < 2000; ++i) {
+        dataSet.Append();
+        dataSet.FieldByName(QStringLiteral("ID"))->SetAsInteger(1000 + i);
+        dataSet.Post();
+    }
+    // The process may not write files past a few kilobytes: the device "fills up" mid-write.
+    struct rlimit antes;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &antes), 0);
+    const auto sinalAntes = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limite = antes;
+    limite.rlim_cur = rlim_t(tamanhoAntes + 4096);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limite), 0);
+    QString mensagem;
+    try {
+        dataSet.SaveToFile(m_caminho);
+    } catch (const EArquivoError& erro) {
+        mensagem = erro.mensagem();
+    }
+    ::setrlimit(RLIMIT_FSIZE, &antes);
+    std::signal(SIGXFSZ, sinalAntes);
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("o arquivo excede o tamanho máximo")))
+        << mensagem.toStdString();
+    EXPECT_EQ(QFileInfo(m_caminho).size(), tamanhoAntes) << "the old file was touched";
+    EXPECT_EQ(QDir(m_pasta.path()).entryList(QDir::Files).size(), 1) << "a temporary file stayed";
+
+    // The causes an operator meets, in Portuguese.
+    const struct
+    {
+        int erro;
+        const char* texto;
+    } causas[] = {{ENOSPC, "o disco está cheio"},
+                  {EDQUOT, "a cota de disco do usuário foi excedida"},
+                  {EROFS, "a mídia é somente leitura"},
+                  {EACCES, "sem permissão de gravação na pasta"},
+                  {ENOENT, "a pasta não existe"}};
+    for (const auto& causa : causas)
+        EXPECT_EQ(motivoFalhaArquivo(causa.erro), QString::fromUtf8(causa.texto));
+}
+
+TEST_F(ArquivoCdsTeste, ANewFileNeverReplacesAnExistingOne)
+{
+    TNvClientDataSet dataSet;
+    preencherTodosOsTipos(dataSet);
+    EXPECT_EQ(dataSet.SaveToNewFile(m_caminho), m_caminho);
+    const QString segundo = dataSet.SaveToNewFile(m_caminho);
+    EXPECT_EQ(QFileInfo(segundo).fileName(), QStringLiteral("ACMELTDA_TAB_LOG_050324_1407_2.CDS"));
+    EXPECT_EQ(ArquivoCds::nomeAlternativo(QStringLiteral("/a/SEM_EXTENSAO"), 3),
+              QStringLiteral("/a/SEM_EXTENSAO_3"));
+    EXPECT_EQ(QDir(m_pasta.path()).entryList(QDir::Files).size(), 2);
 }
 
 TEST_F(ArquivoCdsTeste, LogRowsFetchedFromTheDatabaseRoundTrip)
