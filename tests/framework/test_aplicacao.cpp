@@ -41,6 +41,14 @@ TEST(AplicacaoZelt, ErrorsEscapingHandlersAreReportedAndTheLoopGoesOn)
     EXPECT_EQ(dialogos->gravados[0].texto, QStringLiteral("conexão perdida"));
 }
 
+TEST(AplicacaoZelt, QtsOwnTextsAreInPortuguese)
+{
+    // The standard buttons and the folder picker take their texts from these.
+    EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Cancelar"));
+    EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Find Directory"),
+              QStringLiteral("Localizar a pasta"));
+}
+
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
