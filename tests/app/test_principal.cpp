@@ -4,6 +4,7 @@
 #include "support/SessaoTeste.h"
 
 #include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMdiArea>
@@ -16,6 +17,25 @@ using namespace zelt;
 using namespace zelt::teste;
 
 namespace {
+
+// A working window that may refuse to close, as the backup window does during a run when the
+// operator answers no.
+class JanelaTeimosa : public TfMdiChild
+{
+public:
+    using TfMdiChild::TfMdiChild;
+    bool recusar = true;
+
+protected:
+    void closeEvent(QCloseEvent* evento) override
+    {
+        if (recusar) {
+            evento->ignore();
+            return;
+        }
+        TfMdiChild::closeEvent(evento);
+    }
+};
 
 class PrincipalTeste : public ::testing::Test
 {
@@ -99,7 +119,8 @@ TEST_F(PrincipalTeste, VersionPanelShowsTheProgramFileTimeNotNow)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 33)), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 3, 5), QTime(14, 7, 33)),
+                              QFileDevice::FileModificationTime));
     f.close();
     EXPECT_EQ(TfrmPrincipal::textoVersao(arquivo), QStringLiteral("  Versão : 05/03/2024 - 14:07"));
 }
@@ -112,8 +133,10 @@ TEST_F(PrincipalTeste, PicturesFollowTheWorkAreaOnResize)
         principal.resize(tamanho);
         QCoreApplication::processEvents();
         const QSize cliente = principal.areaMdi()->viewport()->size();
-        EXPECT_EQ(principal.imgLogoMod()->pos(), QPoint(cliente.width() - 357 - 15, cliente.height() - 86 - 30));
-        EXPECT_EQ(principal.imgFundo()->pos(), QPoint((cliente.width() - 505) / 2, (cliente.height() - 503) / 2));
+        EXPECT_EQ(principal.imgLogoMod()->pos(),
+                  QPoint(cliente.width() - 357 - 15, cliente.height() - 86 - 30));
+        EXPECT_EQ(principal.imgFundo()->pos(),
+                  QPoint((cliente.width() - 505) / 2, (cliente.height() - 503) / 2));
     }
 }
 
@@ -137,4 +160,27 @@ TEST_F(PrincipalTeste, AChildWindowOpensOnceAndAgainAfterClosing)
     EXPECT_EQ(principal.janelaBackup(), nullptr);
     principal.CpiadeSegurana1Click();
     EXPECT_EQ(m_criadas, 2);
+}
+
+TEST_F(PrincipalTeste, TheProgramStaysOpenWhileAWindowRefusesToClose)
+{
+    QPointer<JanelaTeimosa> teimosa;
+    TfrmPrincipal::definirFabricas(
+        [&teimosa](QWidget* dono) {
+            teimosa = new JanelaTeimosa(dono);
+            teimosa->setObjectName(QStringLiteral("frmBackup"));
+            return teimosa.data();
+        },
+        {});
+    TfrmPrincipal principal;
+    principal.show();
+    principal.CpiadeSegurana1Click();
+    ASSERT_FALSE(teimosa.isNull());
+    EXPECT_FALSE(principal.close());
+    EXPECT_TRUE(principal.isVisible());
+    EXPECT_EQ(principal.areaMdi()->subWindowList().size(), 1);
+
+    teimosa->recusar = false;
+    EXPECT_TRUE(principal.close());
+    EXPECT_FALSE(principal.isVisible());
 }
