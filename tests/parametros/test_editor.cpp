@@ -1,6 +1,7 @@
 #include "config/TSistema.h"
 #include "data/TCRSQLConnection.h"
 #include "framework/Erros.h"
+#include "framework/mdi/TagJanela.h"
 #include "parametros/TParamItem.h"
 #include "parametros/TParametro.h"
 #include "parametros/TfrmParametrosFormulario.h"
@@ -17,6 +18,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zelt;
@@ -165,7 +167,7 @@ TEST_F(EditorTeste, ADatabaseErrorDuringTheSearchLeavesTheWindowPainting)
         QStringLiteral("Erro ao abrir a tabela PARAM\nVerifique a Conexão com o Banco de Dados."));
 }
 
-TEST_F(EditorTeste, EnterMovesOnFromThePanelsBuiltBySearch)
+TEST_F(EditorTeste, EnterInThePanelsBuiltBySearchFollowsTheWindowsRules)
 {
     TfrmParametrosFormulario editor(nullptr, QStringLiteral("FRMBACKUP"));
     editor.show();
@@ -179,11 +181,30 @@ TEST_F(EditorTeste, EnterMovesOnFromThePanelsBuiltBySearch)
 
     QLineEdit* dias = editor.itensVisiveisNaOrdem()[1]->edicao();
     ASSERT_NE(dias, nullptr);
-    dias->setFocus();
-    QApplication::processEvents();
-    ASSERT_EQ(QApplication::focusWidget(), dias);
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
-    QApplication::sendEvent(dias, &enter);
-    EXPECT_NE(QApplication::focusWidget(), dias);
-    EXPECT_TRUE(dias->text().isEmpty());
+    const struct
+    {
+        const char* caso;
+        std::function<void()> preparar;
+        bool sai;
+    } casos[] = {
+        {"plain edit moves on", [] {}, true},
+        {"an edit with its own key handler keeps Enter", [&] { marcarTratadorTecla(dias); }, false},
+        {"tag 88889 swallows Enter",
+         [&] {
+             marcarTratadorTecla(dias, false);
+             definirTag(dias, kTagEnterParado);
+         },
+         false},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        caso.preparar();
+        dias->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), dias);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(dias, &enter);
+        EXPECT_EQ(QApplication::focusWidget() != dias, caso.sai);
+        EXPECT_TRUE(dias->text().isEmpty());
+    }
 }

@@ -342,7 +342,10 @@ bool TfMdiChild::eventFilter(QObject* objeto, QEvent* evento)
     } else if (evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
         auto* focado = qobject_cast<QWidget*>(objeto);
-        if (focado && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
+        // Only the focused control's own key counts: one it let through climbs to its
+        // containers, which are watched too, and must not be taken there for theirs.
+        if (focado && focado == QApplication::focusWidget() &&
+            (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
             tecla->modifiers() == Qt::NoModifier)
             return FormKeyPress(focado, tecla->key());
     }

@@ -281,6 +281,13 @@ TEST_F(MdiTeste, EnterMovesAlsoInControlsCreatedAfterTheWindowWasShown)
         teclar(caso.alvo, Qt::Key_Return);
         EXPECT_EQ(QApplication::focusWidget(), caso.focoEsperado) << caso.caso;
     }
+    // An edit that keeps Enter keeps it inside a panel too: the key it lets through climbs to
+    // the panel, which is no reason to move on.
+    marcarTratadorTecla(edC);
+    edC->setFocus();
+    QApplication::processEvents();
+    teclar(edC, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edC);
     janela->subJanela()->close();
 }
 
