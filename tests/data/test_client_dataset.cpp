@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 using namespace zelt;
 using namespace zelt::teste;
@@ -683,16 +684,18 @@ TEST(ClientDataSet, AfterScrollTellsEveryPlacingOfTheCursorWithTheRecordItLanded
 {
     auto dataSet = tabelaEmMemoria();
     dataSet->Last();
-    QList<int> avisos; // ID of the current record at each notice, 0 when none
+    // ID of the current record at each notice, 0 when none (a vector: Qt 6.4 compares two empty
+    // lists through memcmp on a null pointer)
+    std::vector<int> avisos;
     QObject::connect(dataSet.get(), &TNvClientDataSet::AfterScroll, [&] {
-        avisos << (dataSet->IsEmpty() ? 0
-                                      : dataSet->FieldByName(QStringLiteral("ID"))->AsInteger());
+        avisos.push_back(
+            dataSet->IsEmpty() ? 0 : dataSet->FieldByName(QStringLiteral("ID"))->AsInteger());
     });
     const struct
     {
         const char* caso;
         std::function<void(TNvClientDataSet&)> acao;
-        QList<int> esperado;
+        std::vector<int> esperado;
     } casos[] = {
         {"first", [](TNvClientDataSet& d) { d.First(); }, {1}},
         {"next", [](TNvClientDataSet& d) { d.Next(); }, {2}},
