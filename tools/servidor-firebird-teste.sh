@@ -100,9 +100,13 @@ iniciar() {
     mkdir -p "$raiz/lock" "$raiz/tmp"
     raiz="$(cd "$raiz" && pwd)"
     local item
-    for item in UDF intl lib plugins firebird.msg plugins.conf fbtrace.conf; do
+    for item in UDF lib plugins firebird.msg plugins.conf fbtrace.conf; do
         [ -e "$FB_DIR/$item" ] && ln -s "$FB_DIR/$item" "$raiz/$item"
     done
+    # The character sets' module is a copy: behind a link the engine loads it once under the
+    # link's target and then looks for it again under the root's name, and every character set
+    # but the built-in ones is "not installed".
+    cp -rL "$FB_DIR/intl" "$raiz/intl"
     copiar_seguranca "$raiz/security3.fdb"
     cat > "$raiz/databases.conf" <<EOF
 security.db = $raiz/security3.fdb

@@ -78,9 +78,10 @@ esac
 [ "$porta_teste" != 3050 ] || falhou "the tests' server took port 3050"
 
 mkdir -m 777 "$pasta/bancos"
-saida="$(printf "create database '%s:%s/bancos/a.fdb';\nselect mon\$remote_protocol from mon\$attachments where mon\$attachment_id = current_connection;\n" \
+# The suite's databases are WIN1252: the server must have its character sets.
+saida="$(printf "create database '%s:%s/bancos/a.fdb' default character set WIN1252;\nselect mon\$remote_protocol, cast('acao' as varchar(10) character set WIN1252) from mon\$attachments where mon\$attachment_id = current_connection;\n" \
     "$prefixo" "$pasta" | sql "$(cat "$pasta/senha-teste")")" || true
-echo "$saida" | grep -q TCPv4 || falhou "no connection through $prefixo: $saida"
+echo "$saida" | grep -q "TCPv4 *acao" || falhou "no WIN1252 connection through $prefixo: $saida"
 saida="$(printf "connect '%s:%s/bancos/a.fdb';\n" "$prefixo" "$pasta" | sql errada)" || true
 echo "$saida" | grep -q "password" || falhou "a wrong password was not refused: $saida"
 
