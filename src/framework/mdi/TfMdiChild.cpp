@@ -215,6 +215,9 @@ void TfMdiChild::FecharComResultado(int resultado)
 void TfMdiChild::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    // From the first show on (a descendant's own filter must not run while it is still being
+    // constructed), the controls present are watched, and every one added later as it comes.
+    m_vigiando = true;
     vigiarTeclas(this);
     if (m_minimizando || tagDe(this) == kTagRestaurando) {
         definirTag(this, 0);
@@ -378,7 +381,7 @@ bool TfMdiChild::FormKeyPress(QWidget* focado, int)
 
 bool TfMdiChild::event(QEvent* evento)
 {
-    if (evento->type() == QEvent::ChildAdded)
+    if (m_vigiando && evento->type() == QEvent::ChildAdded)
         vigiarNovo(static_cast<QChildEvent*>(evento)->child());
     return QWidget::event(evento);
 }

@@ -100,6 +100,7 @@ private:
     bool deOutraJanela(const QObject* objeto) const;
 
     bool m_emModal = false;
+    bool m_vigiando = false; // Enter is watched in the controls (from the first show)
     bool m_minimizando = false;
     bool m_onShowAtivo = true;
     int m_modalResult = 0;
