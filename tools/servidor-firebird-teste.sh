@@ -157,8 +157,17 @@ EOF
 parar() {
     local raiz="$1"
     [ -d "$raiz" ] || return 0
+    raiz="$(cd "$raiz" && pwd)"
     if [ -f "$raiz/pid" ]; then
-        parar_pid "$(cat "$raiz/pid")"
+        local pid
+        pid="$(cat "$raiz/pid")"
+        # Only while that process still holds files of this folder: a process id left behind
+        # by a server that died may belong to another program by now.
+        if ls -l "/proc/$pid/fd" 2>/dev/null | grep -qF -- "$raiz/"; then
+            parar_pid "$pid"
+        else
+            echo "servidor-firebird-teste: the server of $raiz (pid $pid) was no longer running" >&2
+        fi
     fi
     rm -rf "$raiz"
 }
