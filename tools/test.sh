@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs what the tests need, builds with sanitizers and warnings as errors, starts a loopback
-# Firebird server and runs the whole suite. Works as root or as a user with sudo.
+# Installs what the tests need, builds with sanitizers and warnings as errors, starts a private
+# loopback Firebird server and runs the whole suite. Works as root or as a user with sudo (sudo is
+# needed only to install packages and to read the system's security database for the copy).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/pacotes.sh
@@ -13,35 +14,27 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DZELT_SANITIZE=ON 
 cmake --build "$BUILD_DIR"
 echo ">> build: $(( $(date +%s) - inicio )) s"
 
-# The Debian package (or an earlier run) may have left a server on the port the tests use.
-porta_ocupada() { (exec 3<>/dev/tcp/127.0.0.1/3050) 2>/dev/null; }
-if porta_ocupada; then
-    como_root service firebird3.0 stop >/dev/null 2>&1 || true
-    como_root pkill -x firebird >/dev/null 2>&1 || true
-    for _ in $(seq 1 50); do porta_ocupada || break; sleep 0.2; done
-    if porta_ocupada; then
-        como_root pkill -KILL -x firebird >/dev/null 2>&1 || true
-        sleep 1
-    fi
-fi
-
-senha_arquivo="$(mktemp)"
+# A private Firebird server on a free loopback port, with its own configuration, lock folder and
+# copy of the security database: a server the machine already runs (on 3050 or elsewhere), its
+# users and its passwords are left alone, and only this server is stopped at the end.
+trabalho="$(mktemp -d)"
+chmod 755 "$trabalho"
+senha_arquivo="$trabalho/senha"
 head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' > "$senha_arquivo"
 parar() {
-    tools/servidor-firebird-teste.sh stop || true
-    rm -f "$senha_arquivo"
+    tools/servidor-firebird-teste.sh stop "$trabalho/servidor" || true
+    rm -rf "$trabalho"
 }
 trap parar EXIT
-tools/servidor-firebird-teste.sh start "$senha_arquivo"
-
-export ZELT_TEST_FB_SERVER=localhost
+# "localhost/<port>": tests join it to a path as "$ZELT_TEST_FB_SERVER:/abs/path.fdb".
+ZELT_TEST_FB_SERVER="$(tools/servidor-firebird-teste.sh start "$trabalho/servidor" "$senha_arquivo")"
+export ZELT_TEST_FB_SERVER
 ZELT_TEST_FB_PASSWORD="$(cat "$senha_arquivo")"
 export ZELT_TEST_FB_PASSWORD
-# A normal user's embedded engine must not share the server's lock folder.
-if [ "$(id -u)" -ne 0 ]; then
-    export FIREBIRD_LOCK="${XDG_RUNTIME_DIR:-/tmp}/zelt-firebird-lock-$(id -u)"
-    mkdir -p "$FIREBIRD_LOCK"
-fi
+echo ">> servidor Firebird dos testes: $ZELT_TEST_FB_SERVER (pid $(cat "$trabalho/servidor/pid"))"
+# The tests' embedded engine keeps its locks apart from any server's lock folder.
+export FIREBIRD_LOCK="$trabalho/lock-embutido"
+mkdir -p "$FIREBIRD_LOCK"
 
 inicio=$(date +%s)
 log="$BUILD_DIR/ctest.log"

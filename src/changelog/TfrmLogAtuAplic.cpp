@@ -8,8 +8,8 @@
 #include "data/TNvClientDataSet.h"
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
-#include "framework/TNvButton.h"
 #include "framework/ImagensPadrao.h"
+#include "framework/TNvButton.h"
 #include "framework/TNvImageList.h"
 
 #include <QEventLoop>
@@ -64,8 +64,11 @@ public:
 class PintorVersoes : public QStyledItemDelegate
 {
 public:
-    PintorVersoes(TNvClientDataSet* dados, QObject* pai) : QStyledItemDelegate(pai), m_dados(dados) {}
-    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao, const QModelIndex& indice) const override
+    PintorVersoes(TNvClientDataSet* dados, QObject* pai) : QStyledItemDelegate(pai), m_dados(dados)
+    {
+    }
+    void paint(QPainter* pintor, const QStyleOptionViewItem& opcao,
+               const QModelIndex& indice) const override
     {
         const int coluna = m_dados->FieldByName(QStringLiteral("VERSAO"))->Index();
         const int versao = m_dados->ValorEm(indice.row(), coluna).toInt();
@@ -117,10 +120,10 @@ QString TfrmLogAtuAplic::enderecoServico()
     const QString host =
         Segredos::valor(QStringLiteral("ServicosNorvik"), QStringLiteral("HOST_HISTORICO_VERSOES"));
     if (host.isEmpty())
-        throw ErroZelt(QStringLiteral(
-            "O endereço do serviço de histórico de versões não está configurado "
-            "([ServicosNorvik] HOST_HISTORICO_VERSOES em %1).")
-                           .arg(Segredos::caminhoArquivo()));
+        throw ErroZelt(
+            QStringLiteral("O endereço do serviço de histórico de versões não está configurado "
+                           "([ServicosNorvik] HOST_HISTORICO_VERSOES em %1).")
+                .arg(Segredos::caminhoArquivo()));
     return QStringLiteral("http://") + host + QStringLiteral("/index.php/aplicativolog/listar");
 }
 
@@ -174,7 +177,8 @@ TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* dono, const QString& programa, const Q
     cabecalho->setSectionsClickable(true);
     m_dbgLog->hideColumn(m_cdsLog->FieldByName(QStringLiteral("DESCRICAO"))->Index());
     // Shown as Versão, Data, Empresa.
-    cabecalho->moveSection(cabecalho->visualIndex(m_cdsLog->FieldByName(QStringLiteral("DATA"))->Index()), 1);
+    cabecalho->moveSection(
+        cabecalho->visualIndex(m_cdsLog->FieldByName(QStringLiteral("DATA"))->Index()), 1);
     m_dbgLog->setColumnWidth(m_cdsLog->FieldByName(QStringLiteral("DATA"))->Index(), 88);
     cabecalho->setStretchLastSection(true);
     connect(cabecalho, &QHeaderView::sectionClicked, this, &TfrmLogAtuAplic::dbgLogTitleClick);
@@ -183,7 +187,7 @@ TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* dono, const QString& programa, const Q
                 if (atual.isValid())
                     m_cdsLog->SetRecNo(atual.row() + 1);
             });
-    connect(m_cdsLog, &TNvClientDataSet::RegistroAtualAlterado, this, &TfrmLogAtuAplic::ExibirDescricao);
+    connect(m_cdsLog, &TNvClientDataSet::AfterScroll, this, &TfrmLogAtuAplic::cdsLogAfterScroll);
 
     auto* grupoLista = new QGroupBox(QStringLiteral("Atualizações * "), this);
     (new QVBoxLayout(grupoLista))->addWidget(m_dbgLog);
@@ -206,9 +210,10 @@ TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* dono, const QString& programa, const Q
     linhaFiltro->addWidget(filtrar);
     connect(filtrar, &QPushButton::clicked, this, &TfrmLogAtuAplic::btFiltrarClick);
 
-    auto* aviso = new QLabel(QStringLiteral(
-        "* As versões marcadas em vermelho, não estão valendo para esse sistema. Atualize o Sistema "
-        "clicando em SISTEMA>ATUALIZAR APLICATIVO."), this);
+    auto* aviso = new QLabel(QStringLiteral("* As versões marcadas em vermelho, não estão valendo "
+                                            "para esse sistema. Atualize o Sistema "
+                                            "clicando em SISTEMA>ATUALIZAR APLICATIVO."),
+                             this);
     aviso->setObjectName(QStringLiteral("Label1"));
     aviso->setWordWrap(true);
     aviso->setStyleSheet(QStringLiteral("color: red;"));
@@ -227,10 +232,21 @@ TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* dono, const QString& programa, const Q
     layout->addLayout(rodape);
 
     m_cdsLog->First();
-    ExibirDescricao();
 }
 
 TfrmLogAtuAplic::~TfrmLogAtuAplic() = default;
+
+void TfrmLogAtuAplic::cdsLogAfterScroll()
+{
+    ExibirDescricao();
+    // The dataset may move on its own (filter, order, navigation): the grid follows it.
+    if (!m_dbgLog->model() || m_cdsLog->IsEmpty())
+        return;
+    const int linha = m_cdsLog->RecNo() - 1;
+    if (m_dbgLog->currentIndex().row() != linha)
+        m_dbgLog->setCurrentIndex(m_dbgLog->model()->index(
+            linha, m_dbgLog->currentIndex().isValid() ? m_dbgLog->currentIndex().column() : 0));
+}
 
 void TfrmLogAtuAplic::CarregarVersoes(const QString& programa, const QString& form)
 {
@@ -252,7 +268,8 @@ void TfrmLogAtuAplic::CarregarVersoes(const QString& programa, const QString& fo
     QJsonParseError erroJson;
     const QJsonDocument documento = QJsonDocument::fromJson(resposta->readAll(), &erroJson);
     if (erroJson.error != QJsonParseError::NoError || !documento.isObject())
-        throw ErroZelt(QStringLiteral("O serviço de histórico de versões respondeu em formato inválido."));
+        throw ErroZelt(
+            QStringLiteral("O serviço de histórico de versões respondeu em formato inválido."));
     const QJsonObject objeto = documento.object();
     if (!objeto.value(QStringLiteral("success")).toBool())
         throw ErroZelt(objeto.value(QStringLiteral("message")).toString());
@@ -269,7 +286,8 @@ void TfrmLogAtuAplic::CarregarVersoes(const QString& programa, const QString& fo
         m_cdsLog->FieldByName(QStringLiteral("VERSAO"))
             ->SetAsInteger(versao.isString() ? lerInteiro(versao.toString()) : versao.toInt());
         m_cdsLog->FieldByName(QStringLiteral("DATA"))
-            ->SetAsDateTime(QDateTime(lerData(entrada.value(QStringLiteral("data")).toString()), QTime(0, 0)));
+            ->SetAsDateTime(
+                QDateTime(lerData(entrada.value(QStringLiteral("data")).toString()), QTime(0, 0)));
         m_cdsLog->FieldByName(QStringLiteral("DESCRICAO"))
             ->SetAsString(entrada.value(QStringLiteral("descricao")).toString());
         m_cdsLog->FieldByName(QStringLiteral("EMPRESA"))->SetAsString(empresa);
@@ -304,12 +322,12 @@ void TfrmLogAtuAplic::btFiltrarClick()
     if (!texto.isEmpty()) {
         const QString padrao = u'%' + texto + u'%';
         m_cdsLog->SetFiltro([padrao](const TNvClientDataSet& dados) {
-            return combinaComoLike(dados.FieldByName(QStringLiteral("DESCRICAO"))->AsString(), padrao);
+            return combinaComoLike(dados.FieldByName(QStringLiteral("DESCRICAO"))->AsString(),
+                                   padrao);
         });
     }
     m_cdsLog->SetFiltered(true);
     m_cdsLog->First();
-    ExibirDescricao();
 }
 
 } // namespace zelt

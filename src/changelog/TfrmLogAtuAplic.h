@@ -32,6 +32,8 @@ public:
     QLineEdit* edDescAtu() const { return m_edDescAtu; }
 
     void btFiltrarClick();
+    // Shows the description of the record the dataset moved to.
+    void cdsLogAfterScroll();
     void dbgLogTitleClick(int coluna);
     // Whether a version is newer than this program's release (third number of its version).
     static bool versaoPosterior(int versao);

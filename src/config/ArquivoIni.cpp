@@ -4,6 +4,7 @@
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
 
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -23,6 +24,8 @@ struct ArquivoIni::Dados
     // Files written by Windows programs are cp1252; ours may be UTF-8. Values go back out in the
     // encoding the file came in.
     bool utf8 = true;
+    // The file as read (or last written): writing edits these lines, it never rebuilds the file.
+    QByteArray bytes;
 };
 
 namespace {
@@ -35,8 +38,31 @@ bool ehUtf8Valido(const QByteArray& bytes)
     return !decodificador.hasError();
 }
 
-// A Windows INI reader skips junk lines; we refuse files that are plainly something else (binary
-// data, or text with no INI structure at all) rather than quietly starting with no settings.
+QByteArray semBom(const QByteArray& linha)
+{
+    return linha.startsWith("\xEF\xBB\xBF") ? linha.mid(3) : linha;
+}
+
+bool ehComentario(const QByteArray& aparada)
+{
+    return aparada.startsWith(';') || aparada.startsWith('#');
+}
+
+bool ehSecao(const QByteArray& aparada)
+{
+    return aparada.startsWith('[') && aparada.contains(']');
+}
+
+bool ehChave(const QByteArray& aparada)
+{
+    const qsizetype igual = aparada.indexOf('=');
+    return igual > 0 && !aparada.left(igual).trimmed().isEmpty();
+}
+
+// The file is shared with the suite's Windows programs and edited by hand. Windows skips a line
+// that is neither section, key nor comment, and so do we (with a warning naming it). Binary data,
+// or text without a single section, is plainly not this file: that is refused rather than
+// quietly starting with no settings.
 void validarConteudo(const QString& caminho, const QByteArray& bytes)
 {
     if (bytes.contains('\0'))
@@ -44,27 +70,27 @@ void validarConteudo(const QString& caminho, const QByteArray& bytes)
             QStringLiteral("O arquivo %1 não é um arquivo INI válido (contém dados binários).")
                 .arg(caminho));
     int numeroLinha = 0;
-    for (QByteArray linha : bytes.split('\n')) {
+    bool temSecao = false;
+    QList<int> avulsas;
+    for (const QByteArray& bruta : bytes.split('\n')) {
         ++numeroLinha;
-        linha = linha.trimmed();
-        if (numeroLinha == 1 && linha.startsWith("\xEF\xBB\xBF"))
-            linha = linha.mid(3).trimmed();
-        if (linha.isEmpty() || linha.startsWith(';') || linha.startsWith('#'))
+        const QByteArray linha = (numeroLinha == 1 ? semBom(bruta) : bruta).trimmed();
+        if (linha.isEmpty() || ehComentario(linha) || ehChave(linha))
             continue;
-        if (linha.startsWith('[')) {
-            if (!linha.contains(']'))
-                throw EArquivoError(QStringLiteral("O arquivo %1 não é um arquivo INI válido: "
-                                                   "seção sem ']' na linha %2.")
-                                        .arg(caminho)
-                                        .arg(numeroLinha));
-            continue;
-        }
-        if (!linha.contains('='))
-            throw EArquivoError(QStringLiteral("O arquivo %1 não é um arquivo INI válido: a linha "
-                                               "%2 não é seção, chave=valor nem comentário.")
-                                    .arg(caminho)
-                                    .arg(numeroLinha));
+        if (ehSecao(linha))
+            temSecao = true;
+        else
+            avulsas << numeroLinha;
     }
+    if (!avulsas.isEmpty() && !temSecao)
+        throw EArquivoError(QStringLiteral("O arquivo %1 não é um arquivo INI válido: não tem "
+                                           "nenhuma seção entre colchetes.")
+                                .arg(caminho));
+    for (int linha : avulsas)
+        qWarning().noquote() << QStringLiteral("%1, linha %2: não é seção, chave=valor nem "
+                                               "comentário; ignorada.")
+                                    .arg(caminho)
+                                    .arg(linha);
 }
 
 QString tirarAspas(const QString& valor)
@@ -79,7 +105,6 @@ QString tirarAspas(const QString& valor)
 
 ArquivoIni::ArquivoIni(QString caminho) : m_caminho(std::move(caminho)), m_dados(new Dados)
 {
-    m_dados->ini.SetSpaces(false);
     QFile arquivo(m_caminho);
     if (!arquivo.exists())
         return;
@@ -91,6 +116,7 @@ ArquivoIni::ArquivoIni(QString caminho) : m_caminho(std::move(caminho)), m_dados
                                 .arg(m_caminho, arquivo.errorString()));
     const QByteArray bytes = arquivo.readAll();
     validarConteudo(m_caminho, bytes);
+    m_dados->bytes = bytes;
     m_dados->utf8 = ehUtf8Valido(bytes);
     if (m_dados->ini.LoadData(bytes.constData(), size_t(bytes.size())) < 0)
         throw EArquivoError(
@@ -162,23 +188,84 @@ QStringList ArquivoIni::secoes() const
 
 void ArquivoIni::gravarTexto(const QString& secao, const QString& chave, const QString& valor)
 {
-    auto codificar = [this](const QString& texto) {
-        return m_dados->utf8 ? texto.toUtf8() : paraCp1252(texto);
-    };
     if (valor.contains(u'\n') || valor.contains(u'\r'))
         throw EArquivoError(
             QStringLiteral("O valor de [%1] %2 não pode ter quebras de linha.").arg(secao, chave));
-    m_dados->ini.SetValue(codificar(secao).constData(), codificar(chave).constData(),
-                          codificar(valor).constData());
-    std::string conteudo;
-    if (m_dados->ini.Save(conteudo) < 0)
-        throw EArquivoError(QStringLiteral("Não foi possível gravar o arquivo %1.").arg(m_caminho));
+    const bool utf8 = m_dados->utf8;
+    auto codificar = [utf8](const QString& texto) {
+        return utf8 ? texto.toUtf8() : paraCp1252(texto);
+    };
+    auto decodificar = [utf8](const QByteArray& bytes) {
+        return utf8 ? QString::fromUtf8(bytes) : deCp1252(bytes);
+    };
+    const QByteArray& atual = m_dados->bytes;
+    const QByteArray quebra = atual.contains("\r\n") ? QByteArray("\r\n") : QByteArray("\n");
+
+    // Lines with their own ends, so that everything not edited goes back byte for byte.
+    QList<QByteArray> linhas;
+    for (qsizetype inicio = 0; inicio < atual.size();) {
+        const qsizetype fim = atual.indexOf('\n', inicio);
+        const qsizetype proximo = fim < 0 ? atual.size() : fim + 1;
+        linhas << atual.mid(inicio, proximo - inicio);
+        inicio = proximo;
+    }
+    // Where the value goes: the key's line (its last one, the one readers see) or, when the key
+    // is new, after the last key of the first section of that name.
+    int linhaChave = -1;
+    int inserirApos = -1;
+    bool naSecao = false;
+    bool naPrimeira = false;
+    bool secaoVista = false;
+    for (int i = 0; i < linhas.size(); ++i) {
+        const QByteArray aparada = (i == 0 ? semBom(linhas[i]) : linhas[i]).trimmed();
+        if (aparada.isEmpty() || ehComentario(aparada))
+            continue;
+        if (ehSecao(aparada)) {
+            const QString nome = decodificar(aparada.mid(1, aparada.indexOf(']') - 1).trimmed());
+            naSecao = nome.compare(secao, Qt::CaseInsensitive) == 0;
+            naPrimeira = naSecao && !secaoVista;
+            secaoVista = secaoVista || naSecao;
+            if (naPrimeira)
+                inserirApos = i;
+            continue;
+        }
+        if (!naSecao || !ehChave(aparada))
+            continue;
+        if (naPrimeira)
+            inserirApos = i;
+        const QString nomeChave = decodificar(aparada.left(aparada.indexOf('=')).trimmed());
+        if (nomeChave.compare(chave, Qt::CaseInsensitive) == 0)
+            linhaChave = i;
+    }
+
+    const QByteArray novaLinha = codificar(chave) + '=' + codificar(valor);
+    if (linhaChave >= 0) {
+        QByteArray& linha = linhas[linhaChave];
+        const QByteArray fim = linha.endsWith("\r\n") ? QByteArray("\r\n")
+                               : linha.endsWith('\n') ? QByteArray("\n")
+                                                      : QByteArray();
+        // The key keeps its spelling and spacing; only what follows "=" changes.
+        linha = linha.left(linha.indexOf('=') + 1) + codificar(valor) + fim;
+    } else if (inserirApos >= 0) {
+        QByteArray& anterior = linhas[inserirApos];
+        if (!anterior.endsWith('\n'))
+            anterior += quebra;
+        linhas.insert(inserirApos + 1, novaLinha + quebra);
+    } else {
+        if (!linhas.isEmpty() && !linhas.last().endsWith('\n'))
+            linhas.last() += quebra;
+        linhas << codificar(u'[' + secao + u']') + quebra << novaLinha + quebra;
+    }
+    const QByteArray conteudo = linhas.join();
+
     QSaveFile arquivo(m_caminho);
-    if (!arquivo.open(QIODevice::WriteOnly) ||
-        arquivo.write(conteudo.data(), qint64(conteudo.size())) != qint64(conteudo.size()) ||
+    if (!arquivo.open(QIODevice::WriteOnly) || arquivo.write(conteudo) != conteudo.size() ||
         !arquivo.commit())
         throw EArquivoError(QStringLiteral("Não foi possível gravar o arquivo %1: %2")
                                 .arg(m_caminho, arquivo.errorString()));
+    m_dados->bytes = conteudo;
+    m_dados->ini.Reset();
+    m_dados->ini.LoadData(conteudo.constData(), size_t(conteudo.size()));
 }
 
 } // namespace zelt

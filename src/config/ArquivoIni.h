@@ -7,13 +7,14 @@
 namespace zelt {
 
 // A Windows-style INI file: sections and keys compared without regard to letter case, every read
-// with a default. Writing changes one value and keeps the rest of the file as it was (other
-// sections, comments, order), through a temporary file and a rename.
+// with a default; lines that are neither section, key nor comment are skipped, as Windows does.
+// Writing changes one line and keeps every other byte of the file as it was (comments, order,
+// stray lines, CRLF line ends), through a temporary file and a rename.
 class ArquivoIni
 {
 public:
-    // Reads the file. A missing file behaves as an empty one; a file that cannot be read or is
-    // not an INI file raises EArquivoError with a clear message.
+    // Reads the file. A missing file behaves as an empty one; a file that cannot be read, holds
+    // binary data or has stray text but no section raises EArquivoError with a clear message.
     explicit ArquivoIni(QString caminho);
     ~ArquivoIni();
     ArquivoIni(const ArquivoIni&) = delete;

@@ -485,6 +485,7 @@ void TNvClientDataSet::definirLinhas(std::unique_ptr<ArmazemRegistros> armazem,
     m_bof = true;
     m_eof = m_visao.empty();
     emit DadosAlterados();
+    emit AfterScroll();
 }
 
 void TNvClientDataSet::Close()
@@ -558,6 +559,7 @@ void TNvClientDataSet::First()
     checkBrowseMode();
     irPara(0);
     m_bof = true;
+    emit AfterScroll();
 }
 
 void TNvClientDataSet::Last()
@@ -566,6 +568,7 @@ void TNvClientDataSet::Last()
     checkBrowseMode();
     irPara(int(m_visao.size()) - 1);
     m_eof = true;
+    emit AfterScroll();
 }
 
 void TNvClientDataSet::Next()
@@ -574,6 +577,7 @@ void TNvClientDataSet::Next()
     checkBrowseMode();
     if (m_posicao + 1 < int(m_visao.size())) {
         irPara(m_posicao + 1);
+        emit AfterScroll();
     } else {
         m_eof = true;
         m_bof = m_visao.empty();
@@ -586,6 +590,7 @@ void TNvClientDataSet::Prior()
     checkBrowseMode();
     if (m_posicao > 0) {
         irPara(m_posicao - 1);
+        emit AfterScroll();
     } else {
         m_bof = true;
         m_eof = m_visao.empty();
@@ -607,7 +612,11 @@ void TNvClientDataSet::SetRecNo(int numero)
     checkBrowseMode();
     if (numero < 1 || numero > int(m_visao.size()))
         return;
+    const bool outro = numero - 1 != m_posicao;
     irPara(numero - 1);
+    // The grid sets the record it shows; telling it back would go round in circles.
+    if (outro)
+        emit AfterScroll();
 }
 
 int TNvClientDataSet::RecordCount() const
@@ -670,6 +679,7 @@ bool TNvClientDataSet::Locate(const QString& campos, const QVariant& valores, Op
         }
         if (confere) {
             irPara(int(posicao));
+            emit AfterScroll();
             return true;
         }
     }
@@ -1204,6 +1214,7 @@ void TNvClientDataSet::trocarOrdem(const QString& campos, const QString& nomeInd
         throw;
     }
     emit DadosAlterados();
+    emit AfterScroll();
 }
 
 void TNvClientDataSet::AddIndexDef(const QString& nome, const QString& campos, bool descendente)
@@ -1229,6 +1240,7 @@ void TNvClientDataSet::SetFiltro(std::function<bool(const TNvClientDataSet&)> fi
         irPara(0);
         m_bof = true;
         emit DadosAlterados();
+        emit AfterScroll();
     }
 }
 
@@ -1244,6 +1256,7 @@ void TNvClientDataSet::SetFiltered(bool filtrado)
     irPara(0);
     m_bof = true;
     emit DadosAlterados();
+    emit AfterScroll();
 }
 
 // --- archive file ---

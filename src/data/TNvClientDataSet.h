@@ -228,6 +228,9 @@ signals:
     void DadosAlterados();
     // A field of the current record changed in the edit buffer.
     void RegistroAtualAlterado();
+    // The cursor was placed again (first, last, next, prior, record number, locate, open, a
+    // new order or filter): the current record may be another one.
+    void AfterScroll();
 
 private:
     std::vector<const char*> registrosParaArquivo();

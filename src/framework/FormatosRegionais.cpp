@@ -5,7 +5,10 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 namespace zelt {
 
@@ -120,23 +123,51 @@ double lerNumeroOuPadrao(const QString& texto, double padrao)
 
 QString formatarNumero(double valor, int casas, bool milhares)
 {
-    const double escala = std::pow(10.0, casas);
-    // Round on the decimal text first so that 0,125 becomes 0,13 and not 0,12.
-    const double arredondado =
-        std::round(std::stod(QString::number(std::fabs(valor) * escala, 'f', 6).toStdString())) /
-        escala;
-    QString texto = QString::number(arredondado, 'f', casas);
-    QString inteira = texto.section(u'.', 0, 0);
-    const QString decimais = casas > 0 ? texto.section(u'.', 1, 1) : QString();
+    casas = std::max(casas, 0);
+    if (std::isnan(valor))
+        return QStringLiteral("NAN");
+    if (std::isinf(valor))
+        return valor < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
+    // The shortest decimal text that reads back as the same number (2.675, not 2.67499999...),
+    // made without the process's locale, is rounded as written: half away from zero.
+    char buffer[400];
+    const auto [fim, erro] =
+        std::to_chars(buffer, buffer + sizeof buffer, std::fabs(valor), std::chars_format::fixed);
+    if (erro != std::errc())
+        throw EConvertError(QStringLiteral("Não foi possível formatar o número %1.").arg(valor));
+    const std::string escrito(buffer, fim);
+    const std::size_t ponto = escrito.find('.');
+    std::string inteira = escrito.substr(0, ponto);
+    std::string decimais = ponto == std::string::npos ? std::string() : escrito.substr(ponto + 1);
+    bool sobe = false;
+    if (decimais.size() > std::size_t(casas)) {
+        sobe = decimais[std::size_t(casas)] >= '5';
+        decimais.resize(std::size_t(casas));
+    }
+    decimais.append(std::size_t(casas) - decimais.size(), '0');
+    if (sobe) {
+        std::string digitos = inteira + decimais;
+        int i = int(digitos.size()) - 1;
+        for (; i >= 0 && digitos[std::size_t(i)] == '9'; --i)
+            digitos[std::size_t(i)] = '0';
+        if (i >= 0)
+            ++digitos[std::size_t(i)];
+        else
+            digitos.insert(digitos.begin(), '1');
+        inteira = digitos.substr(0, digitos.size() - std::size_t(casas));
+        decimais = digitos.substr(digitos.size() - std::size_t(casas));
+    }
+    QString texto = QString::fromLatin1(inteira);
     if (milhares)
-        for (int i = inteira.size() - 3; i > 0; i -= 3)
-            inteira.insert(i, kSeparadorMilhares);
-    QString resultado = inteira;
+        for (int i = int(texto.size()) - 3; i > 0; i -= 3)
+            texto.insert(i, kSeparadorMilhares);
     if (casas > 0)
-        resultado += kSeparadorDecimal + decimais;
-    if (valor < 0 && arredondado != 0.0)
-        resultado.prepend(u'-');
-    return resultado;
+        texto += kSeparadorDecimal + QString::fromLatin1(decimais);
+    const bool zero = inteira.find_first_not_of('0') == std::string::npos &&
+                      decimais.find_first_not_of('0') == std::string::npos;
+    if (valor < 0 && !zero)
+        texto.prepend(u'-');
+    return texto;
 }
 
 } // namespace zelt

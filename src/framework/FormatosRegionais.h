@@ -35,8 +35,9 @@ double lerNumero(const QString& texto);
 int lerInteiroOuPadrao(const QString& texto, int padrao);
 double lerNumeroOuPadrao(const QString& texto, double padrao);
 
-// Number with the regional separators: casas decimals (rounded half away from zero), thousands
-// separated when milhares is true.
+// Number with the regional separators: casas decimals, rounded half away from zero on the
+// decimal value as written (2.675 gives 2,68) whatever the process's locale; thousands separated
+// when milhares is true.
 QString formatarNumero(double valor, int casas, bool milhares = true);
 
 } // namespace zelt

@@ -1,10 +1,10 @@
 #include "parametros/TfrmParametrosFormulario.h"
 
+#include "framework/ImagensPadrao.h"
+#include "framework/TNvButton.h"
+#include "framework/TNvImageList.h"
 #include "parametros/TParamItem.h"
 #include "parametros/TParametrosSistema.h"
-#include "framework/TNvButton.h"
-#include "framework/ImagensPadrao.h"
-#include "framework/TNvImageList.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -35,7 +35,8 @@ public:
 
 TfrmParametrosFormulario::TfrmParametrosFormulario(QWidget* dono, const QString& nomeFormulario)
     : TfMdiChild(dono, QStringLiteral("/Parametros")), m_nomeFormulario(nomeFormulario),
-      m_scParametros(new QScrollArea(this)), m_conteudo(new QWidget), m_pilha(new QVBoxLayout(m_conteudo))
+      m_scParametros(new QScrollArea(this)), m_conteudo(new QWidget),
+      m_pilha(new QVBoxLayout(m_conteudo))
 {
     setObjectName(QStringLiteral("frmParametrosFormulario"));
     setWindowTitle(QStringLiteral("Parametros do Fomulário"));
@@ -55,20 +56,24 @@ TfrmParametrosFormulario::TfrmParametrosFormulario(QWidget* dono, const QString&
     auto* painel = new QWidget(this);
     painel->setObjectName(QStringLiteral("Panel1"));
     auto* linha = new QHBoxLayout(painel);
-    auto* btnGravar = new TNvButton(QStringLiteral("&Gravar"), &imPadrao(), QStringLiteral("GRAVAR"), painel);
+    auto* btnGravar =
+        new TNvButton(QStringLiteral("&Gravar"), &imPadrao(), QStringLiteral("GRAVAR"), painel);
     btnGravar->setObjectName(QStringLiteral("btnGravar"));
     m_cbTipoPesq = new QComboBox(painel);
     m_cbTipoPesq->setObjectName(QStringLiteral("cbTipoPesq"));
-    m_cbTipoPesq->addItems({QStringLiteral("Nome / Descrição Parâmetro"), QStringLiteral("Nome Parâmetro"),
+    m_cbTipoPesq->addItems({QStringLiteral("Nome / Descrição Parâmetro"),
+                            QStringLiteral("Nome Parâmetro"),
                             QStringLiteral("Descrição Parâmetro")});
     m_cbTipoPesq->setCurrentIndex(0);
     m_edPesq = new QLineEdit(painel);
     m_edPesq->setObjectName(QStringLiteral("edPesq"));
     m_edPesq->setValidator(new ValidadorMaiusculas(m_edPesq));
     m_edPesq->installEventFilter(this);
-    auto* btPesquisar = new TNvButton(QStringLiteral("Pesquisar"), &imPadrao(), QStringLiteral("PESQUISAR"), painel);
+    auto* btPesquisar = new TNvButton(QStringLiteral("Pesquisar"), &imPadrao(),
+                                      QStringLiteral("PESQUISAR"), painel);
     btPesquisar->setObjectName(QStringLiteral("btPesquisar"));
-    auto* fechar = new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), painel);
+    auto* fechar =
+        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), painel);
     fechar->setObjectName(QStringLiteral("NvButton1"));
     linha->addWidget(btnGravar);
     linha->addStretch(1);
@@ -136,6 +141,12 @@ void TfrmParametrosFormulario::NvButton1Click()
 
 void TfrmParametrosFormulario::btPesquisarClick()
 {
+    // Reading PARAM may fail halfway; painting must come back whichever way this ends.
+    struct PinturaSuspensa
+    {
+        QWidget* janela;
+        ~PinturaSuspensa() { janela->setUpdatesEnabled(true); }
+    } suspensa{this};
     setUpdatesEnabled(false);
     if (m_filtrado) {
         for (TParamItem* item : m_listaItens) {
@@ -166,7 +177,6 @@ void TfrmParametrosFormulario::btPesquisarClick()
         }
         m_scParametros->verticalScrollBar()->setValue(0);
     }
-    setUpdatesEnabled(true);
 }
 
 bool TfrmParametrosFormulario::eventFilter(QObject* objeto, QEvent* evento)

@@ -6,11 +6,14 @@
 #include "support/ServidorHttpTeste.h"
 #include "support/SessaoTeste.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
 #include <QTableView>
+#include <QTest>
 #include <QTextBrowser>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace zelt;
@@ -26,8 +29,8 @@ protected:
 
     void SetUp() override
     {
-        m_sessao.instalacao().escreverSegredos("[ServicosNorvik]\nHOST_HISTORICO_VERSOES=" +
-                                               m_servidor.hostPorta().toUtf8() + "\n");
+        m_sessao.instalacao().escreverSegredos(
+            "[ServicosNorvik]\nHOST_HISTORICO_VERSOES=" + m_servidor.hostPorta().toUtf8() + "\n");
         m_sessao.sistema().NomeEmpresa = QStringLiteral("ACME");
         m_servidor.resposta = R"({"success": true, "result": [
             {"versao": 3, "data": "05/03/2024", "descricao": "<b>Backup</b> mais ABC rápido", "empresa": "ACME"},
@@ -55,14 +58,53 @@ TEST_F(LogVersoesTeste, PostsTheProgramAndWindowAndShowsTheEntriesOfThisCompany)
     const auto& req = m_servidor.recebidas[0];
     EXPECT_EQ(req.metodo, QStringLiteral("POST"));
     EXPECT_EQ(req.caminho, QStringLiteral("/index.php/aplicativolog/listar"));
-    EXPECT_EQ(req.cabecalhos.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
+    EXPECT_EQ(req.cabecalhos.value("content-type"),
+              QByteArray("application/x-www-form-urlencoded"));
     EXPECT_EQ(req.corpo, QByteArray("programa=ZELT&form=FRMBACKUP"));
 
     EXPECT_EQ(versoes(janela), (QList<int>{3, 1}));
     TNvClientDataSet* dados = janela.cdsLog();
     dados->First();
-    EXPECT_EQ(dados->FieldByName(QStringLiteral("DATA"))->AsDateTime(), QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
-    EXPECT_TRUE(janela.WebBrowser1()->toPlainText().contains(QStringLiteral("Backup mais ABC rápido")));
+    EXPECT_EQ(dados->FieldByName(QStringLiteral("DATA"))->AsDateTime(),
+              QDateTime(QDate(2024, 3, 5), QTime(0, 0)));
+    EXPECT_TRUE(
+        janela.WebBrowser1()->toPlainText().contains(QStringLiteral("Backup mais ABC rápido")));
+}
+
+TEST_F(LogVersoesTeste, TheDescriptionFollowsTheSelectedRow)
+{
+    m_sessao.sistema().Usuario = QStringLiteral("NORVIK");
+    TfrmLogAtuAplic janela(nullptr, QStringLiteral("ZELT"), QStringLiteral("FRMBACKUP"));
+    janela.resize(886, 499);
+    QTableView* grade = janela.dbgLog();
+    const auto descricao = [&] { return janela.WebBrowser1()->toPlainText(); };
+    // Shown as the popup shows it: modally.
+    QTimer::singleShot(0, [&] {
+        QApplication::processEvents();
+        EXPECT_TRUE(descricao().contains(QStringLiteral("Backup mais ABC rápido")));
+
+        // The operator clicks the second row.
+        const int coluna = janela.cdsLog()->FieldByName(QStringLiteral("VERSAO"))->Index();
+        QTest::mouseClick(grade->viewport(), Qt::LeftButton, {},
+                          grade->visualRect(grade->model()->index(1, coluna)).center());
+        EXPECT_EQ(janela.cdsLog()->RecNo(), 2);
+        EXPECT_EQ(descricao(), QStringLiteral("CORREÇÃO GERAL"));
+
+        // The dataset moves on its own: text and grid go with it.
+        janela.cdsLog()->Last();
+        EXPECT_EQ(descricao(), QStringLiteral("Só para outra ABC"));
+        EXPECT_EQ(grade->currentIndex().row(), 2);
+
+        // A filter lands on its first row; a filter that keeps nothing shows nothing.
+        janela.edDescAtu()->setText(QStringLiteral("CORRE"));
+        janela.btFiltrarClick();
+        EXPECT_EQ(descricao(), QStringLiteral("CORREÇÃO GERAL"));
+        janela.edDescAtu()->setText(QStringLiteral("NADA DISSO"));
+        janela.btFiltrarClick();
+        EXPECT_TRUE(descricao().isEmpty());
+        janela.FecharComResultado(2);
+    });
+    janela.ShowModal();
 }
 
 TEST_F(LogVersoesTeste, TheSupportUserSeesEveryEntry)
@@ -91,7 +133,8 @@ TEST_F(LogVersoesTeste, FailuresRaiseAndLeaveNoWindow)
             TfrmLogAtuAplic janela(nullptr, QStringLiteral("ZELT"), QStringLiteral("X"));
             ADD_FAILURE() << "window created for " << caso.corpo.toStdString();
         } catch (const ErroZelt& erro) {
-            EXPECT_TRUE(erro.mensagem().contains(QString::fromUtf8(caso.mensagem))) << erro.mensagem().toStdString();
+            EXPECT_TRUE(erro.mensagem().contains(QString::fromUtf8(caso.mensagem)))
+                << erro.mensagem().toStdString();
         }
     }
 }

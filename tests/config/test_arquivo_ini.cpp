@@ -95,8 +95,7 @@ TEST_F(ArquivoIniTeste, FilesThatAreNotIniGiveAClearError)
         QByteArray("\x7f"
                    "ELF\x02\x01\x01\x00\x00\x00",
                    10),
-        QByteArray("isto nao e um arquivo de configuracao\n"),
-        QByteArray("[Banco\nBanco=DevartFireBird\n"),
+        QByteArray("isto nao e um arquivo de configuracao\nnem tem secao\n"),
     };
     for (const QByteArray& conteudo : casos) {
         escrever(conteudo);
@@ -108,6 +107,79 @@ TEST_F(ArquivoIniTeste, FilesThatAreNotIniGiveAClearError)
                 << erro.mensagem().toStdString();
             EXPECT_TRUE(erro.mensagem().contains(caminho()));
         }
+    }
+}
+
+TEST_F(ArquivoIniTeste, StrayLinesAreSkippedAsWindowsDoes)
+{
+    const struct
+    {
+        const char* caso;
+        QByteArray conteudo;
+    } casos[] = {
+        {"a word between two keys",
+         "[Banco]\nBanco=DevartFireBird\nlixo solto\n[Paths]\nDB=srv:/d/A.FDB\n"},
+        {"a section without its bracket",
+         "[Banco]\nBanco=DevartFireBird\n[Rascunho\n[Paths]\nDB=srv:/d/A.FDB\n"},
+        {"text before the first section",
+         "copiado do e-mail:\n[Banco]\nBanco=DevartFireBird\n[Paths]\nDB=srv:/d/A.FDB\n"},
+        {"CRLF ends and a line of only =",
+         "[Banco]\r\nBanco=DevartFireBird\r\n=\r\n[Paths]\r\nDB=srv:/d/A.FDB\r\n"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        escrever(caso.conteudo);
+        const ArquivoIni ini(caminho());
+        EXPECT_EQ(
+            ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO")),
+            QStringLiteral("DevartFireBird"));
+        EXPECT_EQ(ini.lerTexto(QStringLiteral("Paths"), QStringLiteral("DB"),
+                               QStringLiteral("PATHERROR")),
+                  QStringLiteral("srv:/d/A.FDB"));
+    }
+}
+
+TEST_F(ArquivoIniTeste, WritingChangesOneLineAndKeepsEveryOtherByte)
+{
+    const struct
+    {
+        const char* caso;
+        QByteArray antes;
+        QByteArray depois;
+    } casos[] = {
+        {"existing key, CRLF, comments and a stray line",
+         "; filial 2\r\n[Banco]\r\nBanco=FireBird\r\nanotacao do suporte\r\n\r\n[backup]\r\n"
+         "Dir = C:\\Copias\r\n; fim\r\n",
+         "; filial 2\r\n[Banco]\r\nBanco=FireBird\r\nanotacao do suporte\r\n\r\n[backup]\r\n"
+         "Dir =/copias\r\n; fim\r\n"},
+        {"new key goes after the section's last key",
+         "[BACKUP]\nOUTRA=1\n\n; caminhos\n[Paths]\nDB=x\n",
+         "[BACKUP]\nOUTRA=1\nDIR=/copias\n\n; caminhos\n[Paths]\nDB=x\n"},
+        {"new section at the end of a CRLF file without a last line end",
+         "[Banco]\r\nBanco=FireBird", "[Banco]\r\nBanco=FireBird\r\n[BACKUP]\r\nDIR=/copias\r\n"},
+        {"empty section right after its header", "[BACKUP]\n[Paths]\nDB=x\n",
+         "[BACKUP]\nDIR=/copias\n[Paths]\nDB=x\n"},
+        {"byte order mark and a key of another section with the same name",
+         "\xEF\xBB\xBF[Paths]\nDIR=/nao\n[BACKUP]\nDIR=/antes\n",
+         "\xEF\xBB\xBF[Paths]\nDIR=/nao\n[BACKUP]\nDIR=/copias\n"},
+        {"missing file", QByteArray(), "[BACKUP]\nDIR=/copias\n"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.caso);
+        QFile::remove(caminho());
+        if (!caso.antes.isNull())
+            escrever(caso.antes);
+        {
+            ArquivoIni ini(caminho());
+            ini.gravarTexto(QStringLiteral("BACKUP"), QStringLiteral("DIR"),
+                            QStringLiteral("/copias"));
+            EXPECT_EQ(ini.lerTexto(QStringLiteral("BACKUP"), QStringLiteral("DIR"), {}),
+                      QStringLiteral("/copias"));
+        }
+        EXPECT_EQ(ler(), caso.depois);
+        EXPECT_EQ(
+            ArquivoIni(caminho()).lerTexto(QStringLiteral("backup"), QStringLiteral("dir"), {}),
+            QStringLiteral("/copias"));
     }
 }
 

@@ -214,6 +214,17 @@ TEST_F(SistemaTeste, AParametrosIniThatIsNotAnIniFileIsAClearError)
     EXPECT_THROW(SistemaAtual(), EArquivoError);
 }
 
+TEST_F(SistemaTeste, AStrayLineInAHandEditedParametrosIniDoesNotStopTheSession)
+{
+    // As a Windows installation leaves it: CRLF ends, a note typed between the keys.
+    parametros("[Banco]\r\nBanco=DevartFireBird\r\nVersaoFirebird=3\r\n"
+               "trocar o servidor em janeiro\r\n[Paths]\r\nDB=srv-erp:/dados/EMPRESA.FDB\r\n");
+    const TSistema& sistema = SistemaAtual();
+    EXPECT_EQ(sistema.TipoBanco, QStringLiteral("DevartFireBird"));
+    EXPECT_EQ(sistema.VersaoFirebird, QStringLiteral("3"));
+    EXPECT_EQ(sistema.BancoPrincipal, QStringLiteral("srv-erp:/dados/EMPRESA.FDB"));
+}
+
 TEST_F(SistemaTeste, LerIniReadsTheFileAgainWithErroAsDefault)
 {
     parametros("[Banco]\nBanco=DevartFireBird\n");

@@ -12,7 +12,9 @@
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 using namespace zelt;
 using namespace zelt::teste;
@@ -676,6 +678,61 @@ TEST(ClientDataSet, BofEofAndRecNo)
     for (dataSet.First(); !dataSet.Eof(); dataSet.Next())
         lidos << dataSet.Fields(0)->AsInteger();
     EXPECT_EQ(lidos, (QList<int>{1, 15, 2, 3})) << "Insert goes before the current row";
+}
+
+TEST(ClientDataSet, AfterScrollTellsEveryPlacingOfTheCursorWithTheRecordItLandedOn)
+{
+    auto dataSet = tabelaEmMemoria();
+    dataSet->Last();
+    // ID of the current record at each notice, 0 when none (a vector: Qt 6.4 compares two empty
+    // lists through memcmp on a null pointer)
+    std::vector<int> avisos;
+    QObject::connect(dataSet.get(), &TNvClientDataSet::AfterScroll, [&] {
+        avisos.push_back(
+            dataSet->IsEmpty() ? 0 : dataSet->FieldByName(QStringLiteral("ID"))->AsInteger());
+    });
+    const struct
+    {
+        const char* caso;
+        std::function<void(TNvClientDataSet&)> acao;
+        std::vector<int> esperado;
+    } casos[] = {
+        {"first", [](TNvClientDataSet& d) { d.First(); }, {1}},
+        {"next", [](TNvClientDataSet& d) { d.Next(); }, {2}},
+        {"prior", [](TNvClientDataSet& d) { d.Prior(); }, {1}},
+        {"prior at the first row stays", [](TNvClientDataSet& d) { d.Prior(); }, {}},
+        {"last", [](TNvClientDataSet& d) { d.Last(); }, {3}},
+        {"next at the last row stays", [](TNvClientDataSet& d) { d.Next(); }, {}},
+        {"record number", [](TNvClientDataSet& d) { d.SetRecNo(2); }, {2}},
+        {"the same record number", [](TNvClientDataSet& d) { d.SetRecNo(2); }, {}},
+        {"locate", [](TNvClientDataSet& d) { d.Locate(QStringLiteral("ID"), 3, {}); }, {3}},
+        {"locate finding nothing",
+         [](TNvClientDataSet& d) { d.Locate(QStringLiteral("ID"), 9, {}); },
+         {}},
+        {"new order keeps the record",
+         [](TNvClientDataSet& d) { d.SetIndexFieldNames(QStringLiteral("NOME")); },
+         {3}},
+        {"filter on",
+         [](TNvClientDataSet& d) {
+             d.SetFiltro([](const TNvClientDataSet& x) {
+                 return x.FieldByName(QStringLiteral("ID"))->AsInteger() > 1;
+             });
+             d.SetFiltered(true);
+         },
+         {2}},
+        {"editing a field is not a scroll",
+         [](TNvClientDataSet& d) {
+             d.Edit();
+             d.FieldByName(QStringLiteral("NOME"))->SetAsString(QStringLiteral("x"));
+             d.Cancel();
+         },
+         {}},
+    };
+    for (const auto& caso : casos) {
+        avisos.clear();
+        caso.acao(*dataSet);
+        EXPECT_EQ(avisos, caso.esperado) << caso.caso;
+    }
 }
 
 // --- order, filter, search ---

@@ -1,6 +1,13 @@
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
 
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <clocale>
 #include <gtest/gtest.h>
 
 using namespace zelt;
@@ -23,29 +30,111 @@ TEST(FormatosRegionais, InvalidDatesRaiseConversionErrors)
         EXPECT_THROW(lerDataHora(QString::fromUtf8(texto)), EConvertError) << texto;
 }
 
-TEST(FormatosRegionais, NumbersUseDotForThousandsAndCommaForDecimals)
+namespace {
+
+struct CasoNumero
 {
-    struct Caso
-    {
-        double valor;
-        int casas;
-        bool milhares;
-        const char* esperado;
-    };
-    const Caso casos[] = {
-        {1234567.891, 2, true, "1.234.567,89"},
-        {1234567.891, 2, false, "1234567,89"},
-        {0.125, 2, true, "0,13"},
-        {-1000.5, 1, true, "-1.000,5"},
-        {999.999, 2, true, "1.000,00"},
-        {0, 2, true, "0,00"},
-        {-0.001, 2, true, "0,00"},
-        {42, 0, true, "42"},
-    };
-    for (const Caso& caso : casos)
+    double valor;
+    int casas;
+    bool milhares;
+    const char* esperado;
+};
+
+// Rounding is on the decimal value as written, half away from zero.
+const CasoNumero kCasosNumero[] = {
+    {1234567.891, 2, true, "1.234.567,89"},
+    {1234567.891, 2, false, "1234567,89"},
+    {0.125, 2, true, "0,13"},
+    {2.675, 2, true, "2,68"},   // stored as 2.67499999...
+    {1.005, 2, true, "1,01"},   // stored as 1.00499999...
+    {-2.675, 2, true, "-2,68"}, // away from zero on both sides
+    {0.5, 0, true, "1"},
+    {-0.5, 0, true, "-1"},
+    {2.5, 0, false, "3"},
+    {-1000.5, 1, true, "-1.000,5"},
+    {999.999, 2, true, "1.000,00"},
+    {999999.995, 2, true, "1.000.000,00"},
+    {0.1, 4, true, "0,1000"},
+    {0, 2, true, "0,00"},
+    {-0.001, 2, true, "0,00"},
+    {-0.005, 2, true, "-0,01"},
+    {42, 0, true, "42"},
+    {1e21, 0, true, "1.000.000.000.000.000.000.000"},
+};
+
+void conferirNumeros()
+{
+    for (const CasoNumero& caso : kCasosNumero)
         EXPECT_EQ(formatarNumero(caso.valor, caso.casas, caso.milhares),
                   QString::fromUtf8(caso.esperado))
-            << caso.valor;
+            << caso.valor << " with " << caso.casas << " decimals";
+}
+
+// Puts the whole process under pt_BR.UTF-8 for one test, as a Brazilian desktop does to the
+// program, and back afterwards. A system without the compiled locale gets one made from glibc's
+// sources in a folder of the test's own (LOCPATH), so the machine is left as it was.
+class LocaleBrasil
+{
+public:
+    LocaleBrasil() : m_anterior(std::setlocale(LC_ALL, nullptr)), m_locpath(qgetenv("LOCPATH"))
+    {
+        if (std::setlocale(LC_ALL, "pt_BR.UTF-8"))
+            return;
+        const QString localedef = QStandardPaths::findExecutable(QStringLiteral("localedef"));
+        if (localedef.isEmpty() || !m_pasta.isValid()) {
+            m_motivo = "localedef not found";
+            return;
+        }
+        QProcess compilar;
+        compilar.start(localedef, {QStringLiteral("-i"), QStringLiteral("pt_BR"),
+                                   QStringLiteral("-f"), QStringLiteral("UTF-8"),
+                                   QDir(m_pasta.path()).filePath(QStringLiteral("pt_BR.UTF-8"))});
+        if (!compilar.waitForFinished(-1) || compilar.exitCode() != 0) {
+            m_motivo =
+                "localedef could not build pt_BR.UTF-8 (is the locales package installed?): " +
+                compilar.readAllStandardError().toStdString();
+            return;
+        }
+        qputenv("LOCPATH", QFile::encodeName(m_pasta.path()));
+        if (!std::setlocale(LC_ALL, "pt_BR.UTF-8"))
+            m_motivo = "pt_BR.UTF-8 built but not accepted by setlocale";
+    }
+    ~LocaleBrasil()
+    {
+        std::setlocale(LC_ALL, m_anterior.c_str());
+        if (m_locpath.isNull())
+            qunsetenv("LOCPATH");
+        else
+            qputenv("LOCPATH", m_locpath);
+    }
+    LocaleBrasil(const LocaleBrasil&) = delete;
+    LocaleBrasil& operator=(const LocaleBrasil&) = delete;
+
+    // Empty when the process now runs under pt_BR.UTF-8.
+    const std::string& motivo() const { return m_motivo; }
+
+private:
+    std::string m_anterior;
+    QByteArray m_locpath;
+    QTemporaryDir m_pasta;
+    std::string m_motivo;
+};
+
+} // namespace
+
+TEST(FormatosRegionais, NumbersUseDotForThousandsAndCommaForDecimals)
+{
+    conferirNumeros();
+}
+
+TEST(FormatosRegionais, NumbersRoundTheSameUnderTheBrazilianLocale)
+{
+    LocaleBrasil brasil;
+    if (!brasil.motivo().empty())
+        GTEST_SKIP() << brasil.motivo();
+    // The C library now writes and reads numbers with a decimal comma.
+    ASSERT_STREQ(std::localeconv()->decimal_point, ",");
+    conferirNumeros();
 }
 
 TEST(FormatosRegionais, ReadingNumbersAndIntegers)

@@ -215,6 +215,9 @@ void TfMdiChild::FecharComResultado(int resultado)
 void TfMdiChild::showEvent(QShowEvent* evento)
 {
     QWidget::showEvent(evento);
+    // From the first show on (a descendant's own filter must not run while it is still being
+    // constructed), the controls present are watched, and every one added later as it comes.
+    m_vigiando = true;
     vigiarTeclas(this);
     if (m_minimizando || tagDe(this) == kTagRestaurando) {
         definirTag(this, 0);
@@ -242,9 +245,7 @@ void TfMdiChild::closeEvent(QCloseEvent* evento)
     QTimer::singleShot(0, [] { OrganizarMinimizadas(); });
 }
 
-void TfMdiChild::FormClose()
-{
-}
+void TfMdiChild::FormClose() {}
 
 void TfMdiChild::LimparCampos()
 {
@@ -298,22 +299,56 @@ bool TfMdiChild::FilialPreenchida()
     return false;
 }
 
-void TfMdiChild::vigiarTeclas(QWidget* raiz)
+bool TfMdiChild::deOutraJanela(const QObject* objeto) const
 {
-    for (QWidget* w : raiz->findChildren<QWidget*>()) {
-        if (w->property("zeltVigiado").toBool())
+    // A window opened from this one (its editor, its history) may be owned by it, but its
+    // controls answer to its own Enter handling.
+    return objeto != this && qobject_cast<const TfMdiChild*>(objeto);
+}
+
+void TfMdiChild::vigiarObjeto(QObject* objeto)
+{
+    if (objeto->property("zeltVigiado").toBool())
+        return;
+    objeto->setProperty("zeltVigiado", true);
+    objeto->installEventFilter(this);
+}
+
+void TfMdiChild::vigiarTeclas(QObject* raiz)
+{
+    // Every object is watched, not only widgets: a child added later to any of them (panels a
+    // window builds after it was shown) is announced to this filter and watched in turn.
+    for (QObject* filho : raiz->children()) {
+        if (deOutraJanela(filho))
             continue;
-        w->setProperty("zeltVigiado", true);
-        w->installEventFilter(this);
+        vigiarObjeto(filho);
+        vigiarTeclas(filho);
     }
+}
+
+void TfMdiChild::vigiarNovo(QObject* filho)
+{
+    if (deOutraJanela(filho))
+        return;
+    vigiarObjeto(filho);
+    vigiarTeclas(filho);
 }
 
 bool TfMdiChild::eventFilter(QObject* objeto, QEvent* evento)
 {
-    if (evento->type() == QEvent::KeyPress) {
+    if (deOutraJanela(objeto))
+        return QWidget::eventFilter(objeto, evento);
+    if (evento->type() == QEvent::ChildAdded) {
+        // Still being constructed when announced: watch it now, its own children come through
+        // here as they are added. One that arrives with children (reparented) brings them along.
+        vigiarNovo(static_cast<QChildEvent*>(evento)->child());
+    } else if (evento->type() == QEvent::KeyPress) {
         auto* tecla = static_cast<QKeyEvent*>(evento);
         auto* focado = qobject_cast<QWidget*>(objeto);
-        if (focado && (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
+        // Only the focused control's own key counts: one it let through climbs to its
+        // containers, which are watched too, and must not be taken there for theirs.
+        if (focado && focado == QApplication::focusWidget() &&
+            (tecla->key() == Qt::Key_Return || tecla->key() == Qt::Key_Enter) &&
             tecla->modifiers() == Qt::NoModifier)
             return FormKeyPress(focado, tecla->key());
     }
@@ -346,6 +381,8 @@ bool TfMdiChild::FormKeyPress(QWidget* focado, int)
 
 bool TfMdiChild::event(QEvent* evento)
 {
+    if (m_vigiando && evento->type() == QEvent::ChildAdded)
+        vigiarNovo(static_cast<QChildEvent*>(evento)->child());
     return QWidget::event(evento);
 }
 

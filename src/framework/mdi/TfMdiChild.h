@@ -17,7 +17,6 @@ namespace zelt {
 
 class TfMdiChild;
 
-
 // What the title-bar popup of every working window opens. The windows behind these items live
 // in libraries above this one, so the program registers them at start-up; an item without an
 // action stays hidden.
@@ -94,9 +93,14 @@ protected:
 
 private:
     void montarPopup();
-    void vigiarTeclas(QWidget* raiz);
+    void vigiarTeclas(QObject* raiz);
+    void vigiarObjeto(QObject* objeto);
+    // A child that joined the window or one of its controls, with whatever it brought along.
+    void vigiarNovo(QObject* filho);
+    bool deOutraJanela(const QObject* objeto) const;
 
     bool m_emModal = false;
+    bool m_vigiando = false; // Enter is watched in the controls (from the first show)
     bool m_minimizando = false;
     bool m_onShowAtivo = true;
     int m_modalResult = 0;

@@ -80,7 +80,8 @@ protected:
     {
         QList<TfrmFormJanelaMinimizada*> lista;
         for (QMdiSubWindow* sub : m_area->subWindowList(QMdiArea::CreationOrder))
-            if (auto* s = qobject_cast<TfrmFormJanelaMinimizada*>(sub->widget()); s && sub->isVisible())
+            if (auto* s = qobject_cast<TfrmFormJanelaMinimizada*>(sub->widget());
+                s && sub->isVisible())
                 lista << s;
         return lista;
     }
@@ -181,7 +182,8 @@ TEST_F(MdiTeste, F4HeldRefusesToCloseATile)
     ASSERT_FALSE(tile.isNull());
     ASSERT_EQ(dialogos->gravados.size(), 1);
     EXPECT_EQ(dialogos->gravados[0].titulo, QStringLiteral("Erro"));
-    EXPECT_EQ(dialogos->gravados[0].texto, QStringLiteral("Utilize as opções de Fechar da Tela Minimizada."));
+    EXPECT_EQ(dialogos->gravados[0].texto,
+              QStringLiteral("Utilize as opções de Fechar da Tela Minimizada."));
     QKeyEvent solta(QEvent::KeyRelease, Qt::Key_F4, Qt::ControlModifier);
     QApplication::sendEvent(tile, &solta);
     tile->RestaurarJanela(); // restoring is never refused
@@ -219,7 +221,11 @@ TEST_F(MdiTeste, EnterMovesToTheNextFieldWithItsExceptions)
     } casos[] = {
         {"plain edit", [] {}, janela->edA, janela->edB},
         {"own key handler", [&] { marcarTratadorTecla(janela->edA); }, janela->edA, janela->edA},
-        {"tag 88889", [&] { marcarTratadorTecla(janela->edA, false); definirTag(janela->edA, 88889); },
+        {"tag 88889",
+         [&] {
+             marcarTratadorTecla(janela->edA, false);
+             definirTag(janela->edA, 88889);
+         },
          janela->edA, janela->edA},
     };
     for (const auto& caso : casos) {
@@ -234,6 +240,73 @@ TEST_F(MdiTeste, EnterMovesToTheNextFieldWithItsExceptions)
     QTest::keyClick(janela->memo, Qt::Key_Return);
     EXPECT_EQ(janela->memo->toPlainText(), QStringLiteral("\n"));
     EXPECT_EQ(QApplication::focusWidget(), janela->memo);
+    janela->subJanela()->close();
+}
+
+TEST_F(MdiTeste, EnterMovesAlsoInControlsCreatedAfterTheWindowWasShown)
+{
+    auto* janela = new JanelaTeste(QStringLiteral("Depois"));
+    janela->MostrarMdi();
+    QApplication::processEvents();
+
+    // Built inside the shown window, as a window rebuilds its panels after a search.
+    auto* painel = new QWidget(janela);
+    auto* layoutPainel = new QVBoxLayout(painel);
+    auto* edC = new QLineEdit(painel);
+    auto* edD = new QLineEdit(painel);
+    layoutPainel->addWidget(edC);
+    layoutPainel->addWidget(edD);
+    janela->layout()->addWidget(painel);
+    // Built elsewhere with its controls, then moved into the window.
+    auto* solto = new QWidget;
+    auto* layoutSolto = new QVBoxLayout(solto);
+    auto* edE = new QLineEdit(solto);
+    auto* edF = new QLineEdit(solto);
+    layoutSolto->addWidget(edE);
+    layoutSolto->addWidget(edF);
+    janela->layout()->addWidget(solto);
+    QApplication::processEvents();
+
+    const struct
+    {
+        const char* caso;
+        QWidget* alvo;
+        QWidget* focoEsperado;
+    } casos[] = {{"created in the shown window", edC, edD},
+                 {"moved into the shown window", edE, edF}};
+    for (const auto& caso : casos) {
+        caso.alvo->setFocus();
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), caso.alvo) << caso.caso;
+        teclar(caso.alvo, Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), caso.focoEsperado) << caso.caso;
+    }
+    // An edit that keeps Enter keeps it inside a panel too: the key it lets through climbs to
+    // the panel, which is no reason to move on.
+    marcarTratadorTecla(edC);
+    edC->setFocus();
+    QApplication::processEvents();
+    teclar(edC, Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), edC);
+    janela->subJanela()->close();
+}
+
+TEST_F(MdiTeste, AWindowOwnedByAnotherKeepsItsOwnEnterHandling)
+{
+    auto* janela = new JanelaTeste(QStringLiteral("Dona"));
+    janela->MostrarMdi();
+    QApplication::processEvents();
+    // A dialog the window opens (its parameter editor, its history) belongs to it as an object.
+    auto* dialogo = new JanelaTeste(QStringLiteral("Dialogo"));
+    dialogo->setParent(janela, Qt::Window);
+    dialogo->show();
+    QApplication::processEvents();
+    dialogo->edA->setFocus();
+    QApplication::processEvents();
+    teclar(dialogo->edA, Qt::Key_Return);
+    // The dialog moves its own focus; the owner neither took the key nor moved a focus of its own.
+    EXPECT_EQ(QApplication::focusWidget(), dialogo->edB);
+    delete dialogo;
     janela->subJanela()->close();
 }
 
@@ -267,11 +340,13 @@ TEST_F(MdiTeste, PopupShowsParametersAndTicketsOnlyToTheSupportUser)
                 nomes << acao->objectName();
         return nomes;
     };
-    EXPECT_EQ(visiveis(), (QStringList{QStringLiteral("Log1"), QStringLiteral("GerenciadordeRelatrios1")}));
+    EXPECT_EQ(visiveis(),
+              (QStringList{QStringLiteral("Log1"), QStringLiteral("GerenciadordeRelatrios1")}));
     SistemaAtual().Usuario = QStringLiteral("NORVIK");
-    EXPECT_EQ(visiveis(), (QStringList{QStringLiteral("Log1"), QStringLiteral("mmParametro"),
-                                       QStringLiteral("mmCriarRedmine"), QStringLiteral("GerenciadordeRelatrios1"),
-                                       QStringLiteral("mmTicket")}));
+    EXPECT_EQ(visiveis(),
+              (QStringList{QStringLiteral("Log1"), QStringLiteral("mmParametro"),
+                           QStringLiteral("mmCriarRedmine"),
+                           QStringLiteral("GerenciadordeRelatrios1"), QStringLiteral("mmTicket")}));
     SistemaAtual().Usuario = QStringLiteral("norvik");
     EXPECT_EQ(visiveis().size(), 2);
 
@@ -295,7 +370,8 @@ TEST_F(MdiTeste, BranchFieldRule)
     EXPECT_FALSE(janela.FilialPreenchida());
     ASSERT_EQ(dialogos->gravados.size(), 1);
     EXPECT_EQ(dialogos->gravados[0].titulo, QStringLiteral("Alerta"));
-    EXPECT_EQ(dialogos->gravados[0].texto, QStringLiteral("Obrigatório preenchimento do(s) campo(s) Filial."));
+    EXPECT_EQ(dialogos->gravados[0].texto,
+              QStringLiteral("Obrigatório preenchimento do(s) campo(s) Filial."));
     janela.edB->setProperty("CampoFilial", true);
     for (const char* texto : {"", " 0 ", "12"}) {
         janela.edB->setText(QString::fromLatin1(texto));
