@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -74,10 +75,10 @@ QString tornarDefinitivo(const QString& parcial, const QString& definitivo, qint
 
 } // namespace
 
-QStringList GbakRunner::argumentos(const OpcoesGbak& opcoes, const QString& arquivoEscrito)
+QStringList GbakRunner::argumentos(const QString& banco, const QString& arquivoEscrito)
 {
     // No operation switch: the tool backs up the first name into the second.
-    return {QStringLiteral("-v"), opcoes.banco, arquivoEscrito};
+    return {QStringLiteral("-v"), banco, arquivoEscrito};
 }
 
 QProcessEnvironment GbakRunner::ambiente(const OpcoesGbak& opcoes, QProcessEnvironment base)
@@ -194,7 +195,7 @@ void GbakRunner::iniciar(const OpcoesGbak& opcoes)
 
     m_processo = new QProcess(this);
     m_processo->setProgram(opcoes.programa);
-    m_processo->setArguments(argumentos(opcoes, m_parcial));
+    m_processo->setArguments(argumentos(opcoes.banco, m_parcial));
     m_processo->setProcessEnvironment(ambiente(opcoes, QProcessEnvironment::systemEnvironment()));
     // The tool sees its input at end-of-file, as it would with nobody at the keyboard.
     m_processo->setStandardInputFile(QProcess::nullDevice());
@@ -215,6 +216,30 @@ void GbakRunner::iniciar(const OpcoesGbak& opcoes)
             m_processo->terminate();
     });
     m_processo->start(QIODevice::ReadOnly);
+}
+
+const ResultadoGbak&
+GbakRunner::executarEAguardar(const OpcoesGbak& opcoes,
+                              const std::function<void(const QString&)>& aoReceber)
+{
+    bool terminou = false;
+    QEventLoop laco;
+    // Both connections go with the loop.
+    if (aoReceber)
+        connect(this, &GbakRunner::saida, &laco, aoReceber);
+    connect(this, &GbakRunner::terminado, &laco, [&terminou, &laco] {
+        terminou = true;
+        laco.quit();
+    });
+    iniciar(opcoes);
+    while (!terminou) {
+        laco.exec();
+        // Only the tool's end leaves the loop, unless the application is quitting: then no
+        // event loop runs any more and the tool is stopped here.
+        if (!terminou)
+            encerrarAgora();
+    }
+    return m_resultado;
 }
 
 void GbakRunner::cancelar()
@@ -266,7 +291,11 @@ void GbakRunner::entregar(QString texto)
 {
     // The operator knows the file by the name it will have.
     texto.replace(m_parcial, m_opcoes.arquivoBackup);
-    m_resultado.saida += texto;
+    // The closing line is the last one the tool writes: look only at what just came.
+    if (const qint64 bytes = bytesDaLinhaFinal(texto); bytes >= 0)
+        m_resultado.bytesInformados = bytes;
+    if (m_opcoes.guardarSaida)
+        m_resultado.saida += texto;
     if (!texto.isEmpty())
         emit saida(texto);
 }
@@ -290,7 +319,6 @@ void GbakRunner::aoTerminar(int exitCode, QProcess::ExitStatus status)
         entregar(m_linhaIncompleta + u'\n');
         m_linhaIncompleta.clear();
     }
-    m_resultado.bytesInformados = bytesDaLinhaFinal(m_resultado.saida);
     m_resultado.iniciado = true;
     m_resultado.exitCode = exitCode;
     m_resultado.exitStatus = status;

@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <functional>
 #include <thread>
 
 namespace zelt {
@@ -22,6 +23,7 @@ struct OpcoesGbak
     QString arquivoBackup; // the backup file the run must leave behind
     QString usuario = QStringLiteral("SYSDBA");
     QString senha;
+    bool guardarSaida = false; // keep the whole output in the result (tests, diagnostics)
 };
 
 struct ResultadoGbak
@@ -36,6 +38,9 @@ struct ResultadoGbak
     QString erro;                // the start of its error output (at most kLimiteErro bytes)
     qint64 bytesErro = 0;        // all it wrote on its error channel
     QString falha;               // why the run failed when the error channel does not say it
+
+    // Why the run failed, for the operator: the tool's own words when it wrote any, else ours.
+    QString motivo() const { return (erro.trimmed().isEmpty() ? falha : erro).trimmed(); }
 };
 
 // Runs the backup tool for one database as a child process.
@@ -64,7 +69,7 @@ public:
 
     // The tool's arguments: a verbose backup of the database into arquivoEscrito. The password
     // is never among them (any user of the machine can read a command line).
-    static QStringList argumentos(const OpcoesGbak& opcoes, const QString& arquivoEscrito);
+    static QStringList argumentos(const QString& banco, const QString& arquivoEscrito);
     // base plus ISC_USER and ISC_PASSWORD, from which the tool takes its credentials.
     static QProcessEnvironment ambiente(const OpcoesGbak& opcoes, QProcessEnvironment base);
     // The temporary name the tool writes to, in the backup file's folder:
@@ -83,6 +88,12 @@ public:
 
     // Starts the tool; terminado follows once, also when it cannot be started.
     void iniciar(const OpcoesGbak& opcoes);
+    // Starts the tool and waits for its end in a local event loop (the caller's window keeps
+    // painting and taking clicks); aoReceber sees each piece of output. When the application
+    // quits meanwhile, the tool is stopped here.
+    const ResultadoGbak&
+    executarEAguardar(const OpcoesGbak& opcoes,
+                      const std::function<void(const QString&)>& aoReceber = {});
     // Stops the tool (SIGTERM, then SIGKILL after kPrazoEncerramentoMs); terminado follows with
     // cancelado set.
     void cancelar();

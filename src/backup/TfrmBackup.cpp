@@ -629,25 +629,12 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
             fecharSePedido();
     });
 
-    bool terminou = false;
-    QEventLoop laco;
-    connect(&runner, &GbakRunner::saida, this, [this, &runner](const QString& trecho) {
-        acrescentarAoLog(trecho);
-        if (BackupCancelado)
-            runner.cancelar();
-    });
-    connect(&runner, &GbakRunner::terminado, &laco, [&terminou, &laco] {
-        terminou = true;
-        laco.quit();
-    });
-    runner.iniciar({programa, banco, arquivoBackup, QStringLiteral("SYSDBA"), senha});
-    while (!terminou) {
-        laco.exec();
-        // Only the tool's end leaves the loop, unless the application is quitting: then no
-        // event loop runs any more and the tool is stopped here.
-        if (!terminou)
-            runner.encerrarAgora();
-    }
+    runner.executarEAguardar({programa, banco, arquivoBackup, QStringLiteral("SYSDBA"), senha},
+                             [this, &runner](const QString& trecho) {
+                                 acrescentarAoLog(trecho);
+                                 if (BackupCancelado)
+                                     runner.cancelar();
+                             });
 
     const ResultadoGbak& resultado = runner.resultado();
     if (resultado.cancelado) {
@@ -667,7 +654,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
         Informacao(QStringLiteral("Backup ") + rotulo + QStringLiteral(" Finalizado."));
         return true;
     }
-    const QString motivo = (resultado.erro.isEmpty() ? resultado.falha : resultado.erro).trimmed();
+    const QString motivo = resultado.motivo();
     registrarDesfecho(rotulo, Desfecho::Falhou, motivo.section(u'\n', 0, 0));
     mmBkp->appendPlainText(QStringLiteral("ERRO: ") + motivo);
     dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),

@@ -31,32 +31,28 @@ const QFileDevice::Permissions kOutros = QFileDevice::ReadGroup | QFileDevice::W
 // Generous: a limit for a hung test, not a measure of speed.
 constexpr int kLimiteMs = 120000;
 
-// Runs the tool to its end on the event loop; aoReceber sees each piece of output.
-ResultadoGbak executar(GbakRunner& runner, const OpcoesGbak& opcoes,
+// Runs the tool to its end through the runner's own wait; a tool still running after the limit
+// is stopped and the test fails.
+ResultadoGbak executar(GbakRunner& runner, OpcoesGbak opcoes,
                        const std::function<void(const QString&)>& aoReceber = {})
 {
-    QEventLoop laco;
-    bool terminou = false;
+    opcoes.guardarSaida = true;
     int avisos = 0;
-    QObject::connect(&runner, &GbakRunner::terminado, &laco, [&] {
-        terminou = true;
-        ++avisos;
-        laco.quit();
-    });
-    if (aoReceber)
-        QObject::connect(&runner, &GbakRunner::saida, &laco, aoReceber);
+    const auto contagem =
+        QObject::connect(&runner, &GbakRunner::terminado, [&avisos] { ++avisos; });
+    bool estourou = false;
     QTimer limite;
     limite.setSingleShot(true);
-    QObject::connect(&limite, &QTimer::timeout, &laco, &QEventLoop::quit);
+    QObject::connect(&limite, &QTimer::timeout, [&] {
+        estourou = true;
+        runner.cancelar();
+    });
     limite.start(kLimiteMs);
-    runner.iniciar(opcoes);
-    if (!terminou)
-        laco.exec();
-    EXPECT_TRUE(terminou) << "the tool did not end";
-    if (!terminou)
-        runner.encerrarAgora();
+    const ResultadoGbak resultado = runner.executarEAguardar(opcoes, aoReceber);
+    QObject::disconnect(contagem);
+    EXPECT_FALSE(estourou) << "the tool did not end";
     EXPECT_EQ(avisos, 1);
-    return runner.resultado();
+    return resultado;
 }
 
 bool processoVivo(qint64 pid)
@@ -146,6 +142,9 @@ TEST_F(RunnerTeste, TheOutcomeOfStandInsThatEndOnTheirOwn)
         EXPECT_TRUE(r.falha.contains(QString::fromUtf8(caso.falha))) << r.falha.toStdString();
         if (caso.bytesErro > 0) {
             EXPECT_EQ(r.erro, QString(GbakRunner::kLimiteErro, u'E'));
+            EXPECT_EQ(r.motivo(), r.erro); // the tool's words come first
+        } else if (!caso.sucesso) {
+            EXPECT_EQ(r.motivo(), r.falha);
         }
         // A failed run leaves nothing; a good one leaves exactly the backup file, owner-only.
         EXPECT_EQ(arquivosDeBackup(m_pasta),
@@ -154,6 +153,19 @@ TEST_F(RunnerTeste, TheOutcomeOfStandInsThatEndOnTheirOwn)
             EXPECT_EQ(QFileInfo(m_backup).permissions() & kOutros, QFileDevice::Permissions{});
         }
     }
+}
+
+TEST_F(RunnerTeste, TheWholeOutputIsKeptOnlyWhenAskedFor)
+{
+    GbakRunner runner;
+    QString recebido;
+    const ResultadoGbak& r =
+        runner.executarEAguardar(opcoesFerramenta(QStringLiteral("gbak_registra.sh")),
+                                 [&recebido](const QString& t) { recebido += t; });
+    EXPECT_TRUE(r.sucesso) << r.motivo().toStdString();
+    EXPECT_TRUE(r.saida.isEmpty());
+    EXPECT_TRUE(recebido.contains(QStringLiteral("bytes written")));
+    EXPECT_EQ(r.bytesInformados, 6);
 }
 
 TEST_F(RunnerTeste, OutputArrivesInWholeLinesWithTheBackupsOwnName)

@@ -118,7 +118,7 @@ TEST(GbakRunnerArgumentos, ThePasswordTravelsOnlyInTheEnvironment)
     const QString escrito = QStringLiteral("/bkp/pasta com espaço/parcial");
 
     // Each path is one argument, blanks and all; nothing of the password is there.
-    const QStringList argumentos = GbakRunner::argumentos(opcoes, escrito);
+    const QStringList argumentos = GbakRunner::argumentos(opcoes.banco, escrito);
     EXPECT_EQ(argumentos, (QStringList{QStringLiteral("-v"), opcoes.banco, escrito}));
     for (const QString& argumento : argumentos)
         EXPECT_FALSE(argumento.contains(QStringLiteral("s3cr3t")));
