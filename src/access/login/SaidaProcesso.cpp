@@ -1,5 +1,6 @@
 #include "access/login/SaidaProcesso.h"
 
+#include "config/TSistema.h"
 #include "framework/Erros.h"
 
 #include <cstdlib>
@@ -22,9 +23,11 @@ std::function<void()>& descoberta()
 void encerrarProcesso(int codigo)
 {
     if (encerramento())
-        encerramento()(codigo);
-    else
-        std::exit(codigo);
+        return encerramento()(codigo);
+    // std::exit skips the stack but runs the static destructors: a session still open would
+    // then close its connections after the database layer they belong to is gone.
+    TSistema::descartarAtual();
+    std::exit(codigo);
 }
 
 void definirEncerramentoProcesso(std::function<void(int)> encerrar)
@@ -35,7 +38,8 @@ void definirEncerramentoProcesso(std::function<void(int)> encerrar)
 void executarDescobertaServidor()
 {
     if (!descoberta())
-        throw ErroZelt(QStringLiteral("A procura do servidor de acesso na rede não está disponível."));
+        throw ErroZelt(
+            QStringLiteral("A procura do servidor de acesso na rede não está disponível."));
     descoberta()();
 }
 

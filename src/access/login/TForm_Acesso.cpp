@@ -2,10 +2,11 @@
 
 #include "access/CodigoDiario.h"
 #include "access/SenhaUsuario.h"
-#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/FigurasAcesso.h"
 #include "access/login/SaidaProcesso.h"
 #include "access/login/TdmIbAcesso.h"
+#include "access/servidor/ClienteServidorGlobal.h"
+#include "access/servidor/DescobertaZeltServer.h"
 #include "access/servidor/TZeltConnection.h"
 #include "config/ArquivoIni.h"
 #include "config/Segredos.h"
@@ -13,6 +14,7 @@
 #include "config/TSistema.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TNvSQLQuery.h"
+#include "framework/AplicacaoZelt.h"
 #include "framework/Erros.h"
 #include "framework/ServicoDialogos.h"
 #include "framework/TextoUtil.h"
@@ -20,8 +22,6 @@
 #include "platform/PastaPrograma.h"
 
 #include <QApplication>
-#include <QSqlRecord>
-#include <filesystem>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -32,6 +32,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+#include <QSqlRecord>
+#include <filesystem>
 
 namespace zelt {
 
@@ -126,12 +128,10 @@ TForm_Acesso::TForm_Acesso(QWidget* dono)
 
     // Creation: outcome reset, the keys' settings, the access server, the access module.
     const ArquivoIni ini(TSistema::caminhoParametrosIni());
-    m_teclaAlternativa =
-        ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ALTERNATIVE_KEY1"), QStringLiteral("S")) ==
-        QStringLiteral("S");
-    m_enterAlternativo =
-        ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ACESSOENTER_KEY1"), QStringLiteral("N")) ==
-        QStringLiteral("S");
+    m_teclaAlternativa = ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ALTERNATIVE_KEY1"),
+                                      QStringLiteral("S")) == QStringLiteral("S");
+    m_enterAlternativo = ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ACESSOENTER_KEY1"),
+                                      QStringLiteral("N")) == QStringLiteral("S");
     ConfigurarServidor();
     if (!moduloGlobal())
         moduloGlobal() = new TdmIbAcesso(this);
@@ -159,10 +159,14 @@ void TForm_Acesso::ConfigurarServidor()
         return;
     }
     try {
-        if (host.trimmed() == QStringLiteral("?")) {
+        if (DescobertaZeltServer::HostPedeDescoberta(host)) {
             executarDescobertaServidor();
             host = ArquivoIni(TSistema::caminhoParametrosIni())
                        .lerTexto(QStringLiteral("ZELTSERVER"), QStringLiteral("HOST"), QString());
+            // However the search ended, "?" is no address to sign in through.
+            if (DescobertaZeltServer::HostPedeDescoberta(host))
+                throw ErroZelt(
+                    QStringLiteral("Nenhum ZeltServer foi escolhido na procura pela rede."));
         }
         TZeltConnection& cliente = ClienteGlobal();
         cliente.setHost(host);
@@ -193,7 +197,8 @@ void TForm_Acesso::preencherEmpresas()
     for (int i = 0; i < cliente.CompanyCount(); ++i)
         for (const TDatabaseInfo* entrada :
              TZeltConnection::FindDatabases(cliente.CompanyAt(i), TDatabaseKind::dkG, 0))
-            m_cbEmpresa->addItem(entrada->Description, QVariant::fromValue(static_cast<const void*>(entrada)));
+            m_cbEmpresa->addItem(entrada->Description,
+                                 QVariant::fromValue(static_cast<const void*>(entrada)));
     if (m_cbEmpresa->count() > 0)
         m_cbEmpresa->setCurrentIndex(0);
     m_cbEmpresa->setVisible(m_cbEmpresa->count() > 1);
@@ -308,18 +313,23 @@ void TForm_Acesso::EfetuarLogin()
                 texto += u'\n' + cliente.ProblemaConfiguracao();
             throw ErroZelt(texto);
         }
-        if (m_cbEmpresa->count() == 0)
+        if (m_cbEmpresa->count() == 0) {
+            // The server had nothing to offer when the window was shown. What it lists now goes
+            // into the list for the operator to see and pick; this attempt does not choose for
+            // them.
             preencherEmpresas();
-        if (m_cbEmpresa->count() == 0)
             throw ErroZelt(QStringLiteral("O ZeltServer não foi ativado."));
+        }
     } else {
         cliente.StopRefresh();
     }
 
     if (m_cbEmpresa->count() > 0) {
         TSistema& sistema = SistemaAtual();
+        if (m_cbEmpresa->currentIndex() < 0)
+            throw ErroZelt(QStringLiteral("O ZeltServer não foi ativado."));
         const auto* entrada = static_cast<const TDatabaseInfo*>(
-            m_cbEmpresa->itemData(qMax(0, m_cbEmpresa->currentIndex())).value<const void*>());
+            m_cbEmpresa->itemData(m_cbEmpresa->currentIndex()).value<const void*>());
         cliente.setCurrentDatabase(entrada);
         const TCompanyInfo* empresa = cliente.CurrentCompany();
         if (m_acessoAlternativo) {
@@ -346,22 +356,37 @@ void TForm_Acesso::EfetuarLogin()
 
     TNvSQLQuery* sqlUsu = modulo->sqlUsu();
     sqlUsu->Close();
-    sqlUsu->SetSQL(QStringList{QStringLiteral("Select * from USUARIOS"), QStringLiteral("where NOME_US=:NOME")});
+    sqlUsu->SetSQL(QStringList{QStringLiteral("Select * from USUARIOS"),
+                               QStringLiteral("where NOME_US=:NOME")});
     sqlUsu->Params().ParamByName(QStringLiteral("NOME")).Value = usuario;
     sqlUsu->Open();
     TSistema& sistema = SistemaAtual();
     const bool achou = sqlUsu->Consulta().next();
     const QSqlRecord registro = sqlUsu->Consulta().record();
-    sistema.Grupos = achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("GRUPOS_US"))).toString() : QString();
-    sistema.Usuario = achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("NOME_US"))).toString() : QString();
-    const QByteArray armazenada =
-        achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("SENHA_US"))).toByteArray() : QByteArray();
+    sistema.Grupos =
+        achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("GRUPOS_US"))).toString()
+              : QString();
+    sistema.Usuario =
+        achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("NOME_US"))).toString()
+              : QString();
     sqlUsu->Close();
     if (!achou)
         return falhar(QStringLiteral("Usuário não cadastrado"), m_edUsuario);
 
-    const bool senhaCerta = usuario == QStringLiteral("NORVIK") ? senha == CodigoDiario()
-                                                                 : armazenada == FormatarSenha(usuario, senha);
+    bool senhaCerta = false;
+    if (usuario == QStringLiteral("NORVIK")) {
+        if (Segredos::chaveCodigoDiario().isEmpty())
+            return falhar(
+                QStringLiteral(
+                    "O código diário do suporte não pode ser conferido: a chave do código "
+                    "diário não está configurada em %1.")
+                    .arg(Segredos::caminhoArquivo()),
+                m_edSenha);
+        senhaCerta = senha == CodigoDiario();
+    } else {
+        // Read apart from the row above: how SENHA_US comes back depends on its character set.
+        senhaCerta = modulo->SenhaArmazenada(usuario) == FormatarSenha(usuario, senha);
+    }
     if (!senhaCerta)
         return falhar(QStringLiteral("Senha inválida"), m_edSenha);
 
@@ -376,14 +401,22 @@ void TForm_Acesso::EfetuarLogin()
         QDialog::done(QDialog::Rejected);
         return;
     }
+    // The sign-in stands from here: an error while it is recorded or reported is shown, and the
+    // window still closes with the session.
     m_resultadoLogin = 1;
     sistema.ModoConsulta = false;
-    if (m_acessoAlternativo && cliente.Host().isEmpty())
-        m_bancoAlternativo = modulo->LerBancoAlternativo();
-    const QString privilegio = m_bancoAlternativo.isEmpty() ? QStringLiteral("E") : QStringLiteral("F");
-    const InfoComputador info = lerInfoComputador();
-    modulo->RegistrarLogin(usuario, privilegio, info.ip, info.computador);
-    cliente.Access(usuario, sistema.Grupos, QString::fromUtf8(DescricaoComputador()));
+    setResult(QDialog::Accepted);
+    try {
+        if (m_acessoAlternativo && cliente.Host().isEmpty())
+            m_bancoAlternativo = modulo->LerBancoAlternativo();
+        const QString privilegio =
+            m_bancoAlternativo.isEmpty() ? QStringLiteral("E") : QStringLiteral("F");
+        const InfoComputador info = lerInfoComputador();
+        modulo->RegistrarLogin(usuario, privilegio, info.ip, info.computador);
+        cliente.Access(usuario, sistema.Grupos, QString::fromUtf8(DescricaoComputador()));
+    } catch (const std::exception& erro) {
+        relatarErro(erro);
+    }
     accept();
 }
 
@@ -409,9 +442,12 @@ bool TForm_Acesso::PrepararSessao()
     TSistema& sistema = SistemaAtual();
     if (!modulo->TabelaMenuExiste()) {
         ServicoDialogos::atual().mensagem(
-            {TipoMensagem::Erro, QStringLiteral("Zelt"),
-             QStringLiteral("Não foi possível encontrar a tabela MENU, entre em contato com o suporte técnico."),
-             {BotaoMensagem::Ok}, BotaoMensagem::Ok});
+            {TipoMensagem::Erro,
+             QStringLiteral("Zelt"),
+             QStringLiteral("Não foi possível encontrar a tabela MENU, entre em contato com o "
+                            "suporte técnico."),
+             {BotaoMensagem::Ok},
+             BotaoMensagem::Ok});
         m_terminar = true;
         QCoreApplication::quit();
     }
@@ -420,7 +456,8 @@ bool TForm_Acesso::PrepararSessao()
         if (cliente.CompanyCount() >= 1 && cliente.CurrentDatabase()) {
             const TDatabaseInfo* atual = cliente.CurrentDatabase();
             const TCompanyInfo* empresa = cliente.CurrentCompany();
-            const TDatabaseInfo* usuarios = TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkO, atual->Id, true);
+            const TDatabaseInfo* usuarios =
+                TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkO, atual->Id, true);
             if (m_acessoAlternativo) {
                 sistema.BancoPrincipal = atual->Host;
                 sistema.SenhaBanco = atual->Password;
@@ -429,14 +466,15 @@ bool TForm_Acesso::PrepararSessao()
                 sistema.SenhaBanco = usuarios ? usuarios->Password : QString();
             }
             sistema.BancoPrincipalIni = usuarios ? usuarios->Host : QString();
-            const TDatabaseInfo* catalogo = TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkC, atual->Id, false);
+            const TDatabaseInfo* catalogo =
+                TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkC, atual->Id, false);
             sistema.BancoCatalogo = catalogo ? catalogo->Host : QString();
         } else {
             const QString alternativo = modulo->LerBancoAlternativo();
             if (!alternativo.isEmpty() && m_acessoAlternativo) {
                 const Segredos::Embaralhamento tripla = Segredos::embaralhamento();
-                sistema.BancoPrincipal =
-                    DesembaralharTexto(alternativo, tripla.chaveInicial, tripla.multiplicador, tripla.soma);
+                sistema.BancoPrincipal = DesembaralharTexto(alternativo, tripla.chaveInicial,
+                                                            tripla.multiplicador, tripla.soma);
             }
         }
         sistema.FecharConexoes();
@@ -452,9 +490,11 @@ bool TForm_Acesso::PrepararSessao()
         }
         sistema.CriarDataModules();
         if (cliente.Host().isEmpty() && !sistema.ConexaoPrincipal->Connected()) {
-            ServicoDialogos::atual().mensagem({TipoMensagem::Erro, QStringLiteral("Login"),
+            ServicoDialogos::atual().mensagem({TipoMensagem::Erro,
+                                               QStringLiteral("Login"),
                                                QStringLiteral("Falha ao conectar com o servidor."),
-                                               {BotaoMensagem::Ok}, BotaoMensagem::Ok});
+                                               {BotaoMensagem::Ok},
+                                               BotaoMensagem::Ok});
             m_terminar = true;
             QCoreApplication::quit();
         }
@@ -471,7 +511,8 @@ void TForm_Acesso::MigrarDriverBanco()
     ArquivoIni ini(TSistema::caminhoParametrosIni());
     if (ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO")) ==
         QStringLiteral("FireBird")) {
-        ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("DevartFireBird"));
+        ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("Banco"),
+                        QStringLiteral("DevartFireBird"));
         CopiarArquivosLauncher();
     }
 }
@@ -481,8 +522,10 @@ void TForm_Acesso::CopiarArquivosLauncher()
     try {
         const ArquivoIni launcher(arquivoNaPastaPrograma(QStringLiteral("loadzelt.ini")));
         for (const QString& secao : launcher.secoes()) {
-            const QString origem = launcher.lerTexto(secao, QStringLiteral("ORIGEM"), QStringLiteral("ERRO"));
-            const QString destino = launcher.lerTexto(secao, QStringLiteral("DESTINO"), QStringLiteral("ERRO"));
+            const QString origem =
+                launcher.lerTexto(secao, QStringLiteral("ORIGEM"), QStringLiteral("ERRO"));
+            const QString destino =
+                launcher.lerTexto(secao, QStringLiteral("DESTINO"), QStringLiteral("ERRO"));
             if (!origem.toUpper().contains(QStringLiteral("ZELT_FAT2.EXE")))
                 continue;
             auto pasta = [](const QString& caminho) {
