@@ -1,6 +1,7 @@
 #include "access/login/SaidaProcesso.h"
 
 #include "config/TSistema.h"
+#include "data/TCRSQLConnection.h"
 #include "framework/Erros.h"
 
 #include <cstdlib>
@@ -27,6 +28,9 @@ void encerrarProcesso(int codigo)
     // std::exit skips the stack but runs the static destructors: a session still open would
     // then close its connections after the database layer they belong to is gone.
     TSistema::descartarAtual();
+    // The sign-in's own modules are never freed on this path: their connections end here too.
+    for (TCRSQLConnection* conexao : TCRSQLConnection::daThreadAtual())
+        conexao->Close();
     std::exit(codigo);
 }
 
