@@ -31,6 +31,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
 #include <QSqlRecord>
 #include <filesystem>
@@ -62,6 +64,26 @@ public:
         return Acceptable;
     }
 };
+
+QLabel* rotuloCampo(QWidget* janela, const char* nome, const QString& texto, const QRect& onde)
+{
+    auto* rotulo = new QLabel(texto, janela);
+    rotulo->setObjectName(QString::fromLatin1(nome));
+    rotulo->setGeometry(onde);
+    QFont fonte(QStringLiteral("DejaVu Sans"), 9, QFont::Bold);
+    rotulo->setFont(fonte);
+    rotulo->setStyleSheet(QStringLiteral("color: rgb(90,90,90); background: transparent;"));
+    rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return rotulo;
+}
+
+QRegion regiaoArredondada(const QSize& tamanho)
+{
+    QPainterPath contorno;
+    contorno.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(tamanho)), LayoutAcesso::kRaioCantos,
+                            LayoutAcesso::kRaioCantos);
+    return QRegion(contorno.toFillPolygon().toPolygon());
+}
 
 void estiloCampo(QLineEdit* campo)
 {
@@ -107,11 +129,11 @@ TForm_Acesso::TForm_Acesso(QWidget* dono)
     m_imgFechar->installEventFilter(this);
 
     m_edUsuario->setObjectName(QStringLiteral("Ed_Usuario"));
-    m_edUsuario->setGeometry(68, 241, 192, 28);
+    m_edUsuario->setGeometry(LayoutAcesso::kUsuario);
     estiloCampo(m_edUsuario);
     m_edUsuario->setValidator(new ValidadorMaiusculas(m_edUsuario));
     m_edSenha->setObjectName(QStringLiteral("Ed_Senha"));
-    m_edSenha->setGeometry(68, 295, 192, 20);
+    m_edSenha->setGeometry(LayoutAcesso::kSenha);
     estiloCampo(m_edSenha);
     m_edSenha->setEchoMode(QLineEdit::Password);
     m_cbEmpresa->setObjectName(QStringLiteral("cbEmpresa"));
@@ -120,6 +142,13 @@ TForm_Acesso::TForm_Acesso(QWidget* dono)
     m_cbEmpresa->setStyleSheet(
         QStringLiteral("QComboBox { background: rgb(234,237,242); color: rgb(96,96,96); }"
                        "QComboBox QAbstractItemView::item { min-height: 24px; }"));
+    m_lblEmpresa =
+        rotuloCampo(this, "lblEmpresa", QStringLiteral("Empresa"), LayoutAcesso::kRotuloEmpresa);
+    m_lblEmpresa->hide();
+    rotuloCampo(this, "lblUsuario", QStringLiteral("Usuário"), LayoutAcesso::kRotuloUsuario);
+    rotuloCampo(this, "lblSenha", QStringLiteral("Senha"), LayoutAcesso::kRotuloSenha);
+    // The background's corners are rounded: what lies outside them must not show as a square.
+    setAttribute(Qt::WA_TranslucentBackground);
     setTabOrder(m_edUsuario, m_edSenha);
     for (QWidget* w : {static_cast<QWidget*>(m_edUsuario), static_cast<QWidget*>(m_edSenha),
                        static_cast<QWidget*>(m_cbEmpresa)})
@@ -184,6 +213,7 @@ void TForm_Acesso::ConfigurarServidor()
 void TForm_Acesso::AplicarLayout(bool servidor)
 {
     m_cbEmpresa->setVisible(servidor);
+    m_lblEmpresa->setVisible(servidor);
     m_imgLogin->setPixmap(servidor ? m_fundoServidor : m_fundoPadrao);
     m_imgLogin->resize(m_imgLogin->pixmap().size());
     m_btLogin->move(22, servidor ? 395 : 342);
@@ -208,6 +238,8 @@ void TForm_Acesso::showEvent(QShowEvent* evento)
 {
     resize(m_imgLogin->pixmap().size());
     setFixedSize(size());
+    // Without a compositor translucency does nothing; the mask cuts the corners all the same.
+    setMask(regiaoArredondada(size()));
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
     preencherEmpresas();

@@ -1,6 +1,7 @@
 #include "SessaoLoginTeste.h"
 
 #include "access/CodigoDiario.h"
+#include "access/login/FigurasAcesso.h"
 #include "access/login/RegistroAcesso.h"
 #include "access/login/SaidaProcesso.h"
 #include "access/login/TForm_Acesso.h"
@@ -15,10 +16,12 @@
 #include "platform/Relogio.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -370,4 +373,52 @@ TEST(LoginDescoberta, AHostStillAskingForTheSearchAfterItEndsTheStart)
     definirEncerramentoProcesso(nullptr);
     registrarAcessoNaSessao();
     ClienteGlobal().setHost(QString());
+}
+
+TEST_F(LoginTeste, CaptionsClearOfTheFieldsFieldsAlikeAndCornersCut)
+{
+    TForm_Acesso login;
+    for (bool servidor : {false, true}) {
+        SCOPED_TRACE(servidor ? "access-server layout" : "standard layout");
+        login.AplicarLayout(servidor);
+        login.show();
+        const QRect usuario = login.Ed_Usuario()->geometry();
+        const QRect senha = login.Ed_Senha()->geometry();
+        EXPECT_EQ(senha.size(), usuario.size());
+        EXPECT_EQ(LayoutAcesso::caixa(senha).size(), LayoutAcesso::caixa(usuario).size());
+        // Each caption stands above its own field's drawn box with room to spare, and touches no
+        // other box.
+        const QStringList rotulos{QStringLiteral("lblUsuario"), QStringLiteral("lblSenha"),
+                                  QStringLiteral("lblEmpresa")};
+        const QList<QRect> caixas{LayoutAcesso::caixa(usuario), LayoutAcesso::caixa(senha),
+                                  login.cbEmpresa()->geometry()};
+        for (int i = 0; i < rotulos.size(); ++i) {
+            const auto* rotulo = login.findChild<QLabel*>(rotulos[i]);
+            ASSERT_NE(rotulo, nullptr) << rotulos[i].toStdString();
+            if (!rotulo->isVisible())
+                continue;
+            const QRect area = rotulo->geometry();
+            for (const QRect& caixa : caixas)
+                EXPECT_FALSE(area.intersects(caixa))
+                    << rotulos[i].toStdString() << " touches a field";
+            EXPECT_GE(caixas[i].top() - area.bottom(), 3) << rotulos[i].toStdString();
+            if (i > 0) {
+                EXPECT_GE(area.top() - caixas[i - 1].bottom(), 6) << rotulos[i].toStdString();
+            }
+            EXPECT_TRUE(rotulo->fontMetrics().boundingRect(rotulo->text()).height() <=
+                        area.height());
+        }
+        EXPECT_EQ(login.findChild<QLabel*>(QStringLiteral("lblEmpresa"))->isVisible(), servidor);
+        // The square corners behind the rounded background do not show.
+        EXPECT_TRUE(login.testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion mascara = login.mask();
+        ASSERT_FALSE(mascara.isEmpty());
+        for (const QPoint canto :
+             {QPoint(0, 0), QPoint(login.width() - 1, 0), QPoint(0, login.height() - 1),
+              QPoint(login.width() - 1, login.height() - 1)})
+            EXPECT_FALSE(mascara.contains(canto)) << canto.x() << "," << canto.y();
+        EXPECT_TRUE(mascara.contains(login.rect().center()));
+        EXPECT_TRUE(mascara.contains(QPoint(login.width() / 2, 0)));
+        login.hide();
+    }
 }
