@@ -232,6 +232,7 @@ void TForm_Acesso::preencherEmpresas()
     if (m_cbEmpresa->count() > 0)
         m_cbEmpresa->setCurrentIndex(0);
     m_cbEmpresa->setVisible(m_cbEmpresa->count() > 1);
+    m_lblEmpresa->setVisible(m_cbEmpresa->count() > 1);
 }
 
 void TForm_Acesso::showEvent(QShowEvent* evento)

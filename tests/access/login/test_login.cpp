@@ -395,9 +395,11 @@ TEST_F(LoginTeste, CaptionsClearOfTheFieldsFieldsAlikeAndCornersCut)
         for (int i = 0; i < rotulos.size(); ++i) {
             const auto* rotulo = login.findChild<QLabel*>(rotulos[i]);
             ASSERT_NE(rotulo, nullptr) << rotulos[i].toStdString();
-            if (!rotulo->isVisible())
-                continue;
             const QRect area = rotulo->geometry();
+            if (rotulo->isVisible()) {
+                EXPECT_FALSE(area.intersects(login.btLogin()->geometry()))
+                    << rotulos[i].toStdString();
+            }
             for (const QRect& caixa : caixas)
                 EXPECT_FALSE(area.intersects(caixa))
                     << rotulos[i].toStdString() << " touches a field";
@@ -408,7 +410,8 @@ TEST_F(LoginTeste, CaptionsClearOfTheFieldsFieldsAlikeAndCornersCut)
             EXPECT_TRUE(rotulo->fontMetrics().boundingRect(rotulo->text()).height() <=
                         area.height());
         }
-        EXPECT_EQ(login.findChild<QLabel*>(QStringLiteral("lblEmpresa"))->isVisible(), servidor);
+        EXPECT_EQ(login.findChild<QLabel*>(QStringLiteral("lblEmpresa"))->isVisible(),
+                  login.cbEmpresa()->isVisible());
         // The square corners behind the rounded background do not show.
         EXPECT_TRUE(login.testAttribute(Qt::WA_TranslucentBackground));
         const QRegion mascara = login.mask();

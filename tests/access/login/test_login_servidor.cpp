@@ -12,6 +12,7 @@
 #include "framework/Erros.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -157,6 +158,7 @@ TEST_F(LoginServidorTeste, AListThatFillsAfterTheWindowWasShownIsOfferedNotChose
     // Now the operator sees the entries and picks one.
     ASSERT_EQ(login.cbEmpresa()->count(), 2);
     EXPECT_TRUE(login.cbEmpresa()->isVisible());
+    EXPECT_TRUE(login.findChild<QLabel*>(QStringLiteral("lblEmpresa"))->isVisible());
     login.cbEmpresa()->setCurrentIndex(1);
     login.EfetuarLogin();
     EXPECT_TRUE(m_dialogos->gravados.isEmpty())
