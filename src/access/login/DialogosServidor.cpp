@@ -7,6 +7,7 @@
 #include "framework/TNvPanelForm.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -32,14 +33,16 @@ QPixmap figuraSelecao()
     p.setFont(QFont(QStringLiteral("DejaVu Sans"), 16, QFont::Bold));
     p.drawText(QRect(0, 10, 280, 40), Qt::AlignCenter, QStringLiteral("Zelt Backup"));
     p.setFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    p.drawText(QRect(0, 48, 280, 24), Qt::AlignCenter, QStringLiteral("Escolha o banco de dados da empresa"));
+    p.drawText(QRect(0, 48, 280, 24), Qt::AlignCenter,
+               QStringLiteral("Escolha o banco de dados da empresa"));
     return figura;
 }
 
 } // namespace
 
 TfrmSelecionarBanco::TfrmSelecionarBanco(QWidget* dono)
-    : QDialog(dono, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), m_lista(new QComboBox(this))
+    : QDialog(dono, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+      m_lista(new QComboBox(this))
 {
     setObjectName(QStringLiteral("frmSelecionarBanco"));
     setWindowTitle(QStringLiteral("Selecionar empresa"));
@@ -75,7 +78,8 @@ EscolhaSelecao TfrmSelecionarBanco::escolher(const QStringList& itens, int prese
 }
 
 PainelDescobertaServidor::PainelDescobertaServidor(DescobertaZeltServer& descoberta, QObject* dono)
-    : QObject(dono), m_descoberta(descoberta), m_panelForm(new TNvPanelForm(this)), m_painel(new QWidget)
+    : QObject(dono), m_descoberta(descoberta), m_panelForm(new TNvPanelForm(this)),
+      m_painel(new QWidget)
 {
     m_painel->resize(210, 93);
     auto* carregando = new QLabel(QStringLiteral("Aguarde, procurando o ZeltServer"), m_painel);
@@ -112,7 +116,20 @@ PainelDescobertaServidor::PainelDescobertaServidor(DescobertaZeltServer& descobe
         carregando->show();
         servidores->hide();
     };
-    connect(&m_descoberta, &DescobertaZeltServer::servidoresListados, this, &PainelDescobertaServidor::listar);
+    // The panel's only ways out are "Gravar" and "Fechar": Escape and the window manager's close
+    // would let the sign-in go on without a server.
+    m_panelForm->OnCloseQuery = [] { return false; };
+    m_panelForm->Form()->installEventFilter(this);
+    connect(&m_descoberta, &DescobertaZeltServer::servidoresListados, this,
+            &PainelDescobertaServidor::listar);
+}
+
+bool PainelDescobertaServidor::eventFilter(QObject* objeto, QEvent* evento)
+{
+    if (objeto == m_panelForm->Form() && evento->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(evento)->key() == Qt::Key_Escape)
+        return true;
+    return QObject::eventFilter(objeto, evento);
 }
 
 PainelDescobertaServidor::~PainelDescobertaServidor() = default;

@@ -34,9 +34,12 @@ public:
     ~PainelDescobertaServidor() override;
     TNvPanelForm* pnfZeltServer() const { return m_panelForm; }
     QWidget* painel() const { return m_painel; }
-    void Button1Click(); // Gravar
+    void Button1Click();  // Gravar
     void btFecharClick(); // Fechar: ends the process
     int Executar();
+
+protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override;
 
 private:
     void listar();

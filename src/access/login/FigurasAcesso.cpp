@@ -12,15 +12,11 @@ const QColor kAzul(65, 131, 251);
 const QColor kAzulEscuro(8, 92, 246);
 const QColor kCampo(234, 237, 242);
 
-void rotulo(QPainter& p, int y, const QString& texto)
+enum class Icone
 {
-    QFont fonte(QStringLiteral("DejaVu Sans"), 9, QFont::Bold);
-    p.setFont(fonte);
-    p.setPen(QColor(90, 90, 90));
-    p.drawText(QRect(24, y, 250, 18), Qt::AlignLeft | Qt::AlignVCenter, texto);
-}
-
-enum class Icone { Usuario, Cadeado };
+    Usuario,
+    Cadeado
+};
 
 void campo(QPainter& p, const QRect& area, Icone icone)
 {
@@ -54,13 +50,15 @@ QPixmap figuraFundoAcesso(bool servidor)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(QColor(180, 190, 210), 1));
     p.setBrush(Qt::white);
-    p.drawRoundedRect(QRectF(0.5, 0.5, 297, altura - 1), 10, 10);
+    p.drawRoundedRect(QRectF(0.5, 0.5, 297, altura - 1), LayoutAcesso::kRaioCantos,
+                      LayoutAcesso::kRaioCantos);
 
     QLinearGradient faixa(0, 0, 0, 190);
     faixa.setColorAt(0, kAzul.lighter(120));
     faixa.setColorAt(1, kAzulEscuro);
     QPainterPath topo;
-    topo.addRoundedRect(QRectF(0.5, 0.5, 297, 200), 10, 10);
+    topo.addRoundedRect(QRectF(0.5, 0.5, 297, 200), LayoutAcesso::kRaioCantos,
+                        LayoutAcesso::kRaioCantos);
     QPainterPath corte;
     corte.addRect(QRectF(0, 180, 298, 30));
     p.setPen(Qt::NoPen);
@@ -84,12 +82,9 @@ QPixmap figuraFundoAcesso(bool servidor)
     p.setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
     p.drawText(QRect(0, 146, 298, 20), Qt::AlignCenter, QStringLiteral("Norvik Sistemas"));
 
-    rotulo(p, 218, QStringLiteral("Usuário"));
-    campo(p, QRect(22, 237, 253, 36), Icone::Usuario);
-    rotulo(p, 276, QStringLiteral("Senha"));
-    campo(p, QRect(22, 291, 253, 28), Icone::Cadeado);
-    if (servidor)
-        rotulo(p, 324, QStringLiteral("Empresa"));
+    // The captions are the window's own labels; only the boxes are drawn here.
+    campo(p, LayoutAcesso::caixa(LayoutAcesso::kUsuario), Icone::Usuario);
+    campo(p, LayoutAcesso::caixa(LayoutAcesso::kSenha), Icone::Cadeado);
     return figura;
 }
 

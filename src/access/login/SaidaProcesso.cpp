@@ -1,5 +1,7 @@
 #include "access/login/SaidaProcesso.h"
 
+#include "config/TSistema.h"
+#include "data/TCRSQLConnection.h"
 #include "framework/Erros.h"
 
 #include <cstdlib>
@@ -22,9 +24,14 @@ std::function<void()>& descoberta()
 void encerrarProcesso(int codigo)
 {
     if (encerramento())
-        encerramento()(codigo);
-    else
-        std::exit(codigo);
+        return encerramento()(codigo);
+    // std::exit skips the stack but runs the static destructors: a session still open would
+    // then close its connections after the database layer they belong to is gone.
+    TSistema::descartarAtual();
+    // The sign-in's own modules are never freed on this path: their connections end here too.
+    for (TCRSQLConnection* conexao : TCRSQLConnection::daThreadAtual())
+        conexao->Close();
+    std::exit(codigo);
 }
 
 void definirEncerramentoProcesso(std::function<void(int)> encerrar)
@@ -35,7 +42,8 @@ void definirEncerramentoProcesso(std::function<void(int)> encerrar)
 void executarDescobertaServidor()
 {
     if (!descoberta())
-        throw ErroZelt(QStringLiteral("A procura do servidor de acesso na rede não está disponível."));
+        throw ErroZelt(
+            QStringLiteral("A procura do servidor de acesso na rede não está disponível."));
     descoberta()();
 }
 

@@ -2,10 +2,11 @@
 
 #include "access/CodigoDiario.h"
 #include "access/SenhaUsuario.h"
-#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/FigurasAcesso.h"
 #include "access/login/SaidaProcesso.h"
 #include "access/login/TdmIbAcesso.h"
+#include "access/servidor/ClienteServidorGlobal.h"
+#include "access/servidor/DescobertaZeltServer.h"
 #include "access/servidor/TZeltConnection.h"
 #include "config/ArquivoIni.h"
 #include "config/Segredos.h"
@@ -13,6 +14,7 @@
 #include "config/TSistema.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TNvSQLQuery.h"
+#include "framework/AplicacaoZelt.h"
 #include "framework/Erros.h"
 #include "framework/ServicoDialogos.h"
 #include "framework/TextoUtil.h"
@@ -20,8 +22,6 @@
 #include "platform/PastaPrograma.h"
 
 #include <QApplication>
-#include <QSqlRecord>
-#include <filesystem>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -31,7 +31,11 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScreen>
+#include <QSqlRecord>
+#include <filesystem>
 
 namespace zelt {
 
@@ -60,6 +64,26 @@ public:
         return Acceptable;
     }
 };
+
+QLabel* rotuloCampo(QWidget* janela, const char* nome, const QString& texto, const QRect& onde)
+{
+    auto* rotulo = new QLabel(texto, janela);
+    rotulo->setObjectName(QString::fromLatin1(nome));
+    rotulo->setGeometry(onde);
+    QFont fonte(QStringLiteral("DejaVu Sans"), 9, QFont::Bold);
+    rotulo->setFont(fonte);
+    rotulo->setStyleSheet(QStringLiteral("color: rgb(90,90,90); background: transparent;"));
+    rotulo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return rotulo;
+}
+
+QRegion regiaoArredondada(const QSize& tamanho)
+{
+    QPainterPath contorno;
+    contorno.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(tamanho)), LayoutAcesso::kRaioCantos,
+                            LayoutAcesso::kRaioCantos);
+    return QRegion(contorno.toFillPolygon().toPolygon());
+}
 
 void estiloCampo(QLineEdit* campo)
 {
@@ -105,11 +129,11 @@ TForm_Acesso::TForm_Acesso(QWidget* dono)
     m_imgFechar->installEventFilter(this);
 
     m_edUsuario->setObjectName(QStringLiteral("Ed_Usuario"));
-    m_edUsuario->setGeometry(68, 241, 192, 28);
+    m_edUsuario->setGeometry(LayoutAcesso::kUsuario);
     estiloCampo(m_edUsuario);
     m_edUsuario->setValidator(new ValidadorMaiusculas(m_edUsuario));
     m_edSenha->setObjectName(QStringLiteral("Ed_Senha"));
-    m_edSenha->setGeometry(68, 295, 192, 20);
+    m_edSenha->setGeometry(LayoutAcesso::kSenha);
     estiloCampo(m_edSenha);
     m_edSenha->setEchoMode(QLineEdit::Password);
     m_cbEmpresa->setObjectName(QStringLiteral("cbEmpresa"));
@@ -118,6 +142,13 @@ TForm_Acesso::TForm_Acesso(QWidget* dono)
     m_cbEmpresa->setStyleSheet(
         QStringLiteral("QComboBox { background: rgb(234,237,242); color: rgb(96,96,96); }"
                        "QComboBox QAbstractItemView::item { min-height: 24px; }"));
+    m_lblEmpresa =
+        rotuloCampo(this, "lblEmpresa", QStringLiteral("Empresa"), LayoutAcesso::kRotuloEmpresa);
+    m_lblEmpresa->hide();
+    rotuloCampo(this, "lblUsuario", QStringLiteral("Usuário"), LayoutAcesso::kRotuloUsuario);
+    rotuloCampo(this, "lblSenha", QStringLiteral("Senha"), LayoutAcesso::kRotuloSenha);
+    // The background's corners are rounded: what lies outside them must not show as a square.
+    setAttribute(Qt::WA_TranslucentBackground);
     setTabOrder(m_edUsuario, m_edSenha);
     for (QWidget* w : {static_cast<QWidget*>(m_edUsuario), static_cast<QWidget*>(m_edSenha),
                        static_cast<QWidget*>(m_cbEmpresa)})
@@ -126,12 +157,10 @@ TForm_Acesso::TForm_Acesso(QWidget* dono)
 
     // Creation: outcome reset, the keys' settings, the access server, the access module.
     const ArquivoIni ini(TSistema::caminhoParametrosIni());
-    m_teclaAlternativa =
-        ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ALTERNATIVE_KEY1"), QStringLiteral("S")) ==
-        QStringLiteral("S");
-    m_enterAlternativo =
-        ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ACESSOENTER_KEY1"), QStringLiteral("N")) ==
-        QStringLiteral("S");
+    m_teclaAlternativa = ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ALTERNATIVE_KEY1"),
+                                      QStringLiteral("S")) == QStringLiteral("S");
+    m_enterAlternativo = ini.lerTexto(QStringLiteral("ACESSO"), QStringLiteral("ACESSOENTER_KEY1"),
+                                      QStringLiteral("N")) == QStringLiteral("S");
     ConfigurarServidor();
     if (!moduloGlobal())
         moduloGlobal() = new TdmIbAcesso(this);
@@ -159,10 +188,14 @@ void TForm_Acesso::ConfigurarServidor()
         return;
     }
     try {
-        if (host.trimmed() == QStringLiteral("?")) {
+        if (DescobertaZeltServer::HostPedeDescoberta(host)) {
             executarDescobertaServidor();
             host = ArquivoIni(TSistema::caminhoParametrosIni())
                        .lerTexto(QStringLiteral("ZELTSERVER"), QStringLiteral("HOST"), QString());
+            // However the search ended, "?" is no address to sign in through.
+            if (DescobertaZeltServer::HostPedeDescoberta(host))
+                throw ErroZelt(
+                    QStringLiteral("Nenhum ZeltServer foi escolhido na procura pela rede."));
         }
         TZeltConnection& cliente = ClienteGlobal();
         cliente.setHost(host);
@@ -180,6 +213,7 @@ void TForm_Acesso::ConfigurarServidor()
 void TForm_Acesso::AplicarLayout(bool servidor)
 {
     m_cbEmpresa->setVisible(servidor);
+    m_lblEmpresa->setVisible(servidor);
     m_imgLogin->setPixmap(servidor ? m_fundoServidor : m_fundoPadrao);
     m_imgLogin->resize(m_imgLogin->pixmap().size());
     m_btLogin->move(22, servidor ? 395 : 342);
@@ -193,16 +227,20 @@ void TForm_Acesso::preencherEmpresas()
     for (int i = 0; i < cliente.CompanyCount(); ++i)
         for (const TDatabaseInfo* entrada :
              TZeltConnection::FindDatabases(cliente.CompanyAt(i), TDatabaseKind::dkG, 0))
-            m_cbEmpresa->addItem(entrada->Description, QVariant::fromValue(static_cast<const void*>(entrada)));
+            m_cbEmpresa->addItem(entrada->Description,
+                                 QVariant::fromValue(static_cast<const void*>(entrada)));
     if (m_cbEmpresa->count() > 0)
         m_cbEmpresa->setCurrentIndex(0);
     m_cbEmpresa->setVisible(m_cbEmpresa->count() > 1);
+    m_lblEmpresa->setVisible(m_cbEmpresa->count() > 1);
 }
 
 void TForm_Acesso::showEvent(QShowEvent* evento)
 {
     resize(m_imgLogin->pixmap().size());
     setFixedSize(size());
+    // Without a compositor translucency does nothing; the mask cuts the corners all the same.
+    setMask(regiaoArredondada(size()));
     if (QScreen* tela = QGuiApplication::primaryScreen())
         move(tela->availableGeometry().center() - rect().center());
     preencherEmpresas();
@@ -308,18 +346,23 @@ void TForm_Acesso::EfetuarLogin()
                 texto += u'\n' + cliente.ProblemaConfiguracao();
             throw ErroZelt(texto);
         }
-        if (m_cbEmpresa->count() == 0)
+        if (m_cbEmpresa->count() == 0) {
+            // The server had nothing to offer when the window was shown. What it lists now goes
+            // into the list for the operator to see and pick; this attempt does not choose for
+            // them.
             preencherEmpresas();
-        if (m_cbEmpresa->count() == 0)
             throw ErroZelt(QStringLiteral("O ZeltServer não foi ativado."));
+        }
     } else {
         cliente.StopRefresh();
     }
 
     if (m_cbEmpresa->count() > 0) {
         TSistema& sistema = SistemaAtual();
+        if (m_cbEmpresa->currentIndex() < 0)
+            throw ErroZelt(QStringLiteral("O ZeltServer não foi ativado."));
         const auto* entrada = static_cast<const TDatabaseInfo*>(
-            m_cbEmpresa->itemData(qMax(0, m_cbEmpresa->currentIndex())).value<const void*>());
+            m_cbEmpresa->itemData(m_cbEmpresa->currentIndex()).value<const void*>());
         cliente.setCurrentDatabase(entrada);
         const TCompanyInfo* empresa = cliente.CurrentCompany();
         if (m_acessoAlternativo) {
@@ -346,22 +389,37 @@ void TForm_Acesso::EfetuarLogin()
 
     TNvSQLQuery* sqlUsu = modulo->sqlUsu();
     sqlUsu->Close();
-    sqlUsu->SetSQL(QStringList{QStringLiteral("Select * from USUARIOS"), QStringLiteral("where NOME_US=:NOME")});
+    sqlUsu->SetSQL(QStringList{QStringLiteral("Select * from USUARIOS"),
+                               QStringLiteral("where NOME_US=:NOME")});
     sqlUsu->Params().ParamByName(QStringLiteral("NOME")).Value = usuario;
     sqlUsu->Open();
     TSistema& sistema = SistemaAtual();
     const bool achou = sqlUsu->Consulta().next();
     const QSqlRecord registro = sqlUsu->Consulta().record();
-    sistema.Grupos = achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("GRUPOS_US"))).toString() : QString();
-    sistema.Usuario = achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("NOME_US"))).toString() : QString();
-    const QByteArray armazenada =
-        achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("SENHA_US"))).toByteArray() : QByteArray();
+    sistema.Grupos =
+        achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("GRUPOS_US"))).toString()
+              : QString();
+    sistema.Usuario =
+        achou ? sqlUsu->Consulta().value(registro.indexOf(QStringLiteral("NOME_US"))).toString()
+              : QString();
     sqlUsu->Close();
     if (!achou)
         return falhar(QStringLiteral("Usuário não cadastrado"), m_edUsuario);
 
-    const bool senhaCerta = usuario == QStringLiteral("NORVIK") ? senha == CodigoDiario()
-                                                                 : armazenada == FormatarSenha(usuario, senha);
+    bool senhaCerta = false;
+    if (usuario == QStringLiteral("NORVIK")) {
+        if (Segredos::chaveCodigoDiario().isEmpty())
+            return falhar(
+                QStringLiteral(
+                    "O código diário do suporte não pode ser conferido: a chave do código "
+                    "diário não está configurada em %1.")
+                    .arg(Segredos::caminhoArquivo()),
+                m_edSenha);
+        senhaCerta = senha == CodigoDiario();
+    } else {
+        // Read apart from the row above: how SENHA_US comes back depends on its character set.
+        senhaCerta = modulo->SenhaArmazenada(usuario) == FormatarSenha(usuario, senha);
+    }
     if (!senhaCerta)
         return falhar(QStringLiteral("Senha inválida"), m_edSenha);
 
@@ -376,14 +434,22 @@ void TForm_Acesso::EfetuarLogin()
         QDialog::done(QDialog::Rejected);
         return;
     }
+    // The sign-in stands from here: an error while it is recorded or reported is shown, and the
+    // window still closes with the session.
     m_resultadoLogin = 1;
     sistema.ModoConsulta = false;
-    if (m_acessoAlternativo && cliente.Host().isEmpty())
-        m_bancoAlternativo = modulo->LerBancoAlternativo();
-    const QString privilegio = m_bancoAlternativo.isEmpty() ? QStringLiteral("E") : QStringLiteral("F");
-    const InfoComputador info = lerInfoComputador();
-    modulo->RegistrarLogin(usuario, privilegio, info.ip, info.computador);
-    cliente.Access(usuario, sistema.Grupos, QString::fromUtf8(DescricaoComputador()));
+    setResult(QDialog::Accepted);
+    try {
+        if (m_acessoAlternativo && cliente.Host().isEmpty())
+            m_bancoAlternativo = modulo->LerBancoAlternativo();
+        const QString privilegio =
+            m_bancoAlternativo.isEmpty() ? QStringLiteral("E") : QStringLiteral("F");
+        const InfoComputador info = lerInfoComputador();
+        modulo->RegistrarLogin(usuario, privilegio, info.ip, info.computador);
+        cliente.Access(usuario, sistema.Grupos, QString::fromUtf8(DescricaoComputador()));
+    } catch (const std::exception& erro) {
+        relatarErro(erro);
+    }
     accept();
 }
 
@@ -409,9 +475,12 @@ bool TForm_Acesso::PrepararSessao()
     TSistema& sistema = SistemaAtual();
     if (!modulo->TabelaMenuExiste()) {
         ServicoDialogos::atual().mensagem(
-            {TipoMensagem::Erro, QStringLiteral("Zelt"),
-             QStringLiteral("Não foi possível encontrar a tabela MENU, entre em contato com o suporte técnico."),
-             {BotaoMensagem::Ok}, BotaoMensagem::Ok});
+            {TipoMensagem::Erro,
+             QStringLiteral("Zelt"),
+             QStringLiteral("Não foi possível encontrar a tabela MENU, entre em contato com o "
+                            "suporte técnico."),
+             {BotaoMensagem::Ok},
+             BotaoMensagem::Ok});
         m_terminar = true;
         QCoreApplication::quit();
     }
@@ -420,7 +489,8 @@ bool TForm_Acesso::PrepararSessao()
         if (cliente.CompanyCount() >= 1 && cliente.CurrentDatabase()) {
             const TDatabaseInfo* atual = cliente.CurrentDatabase();
             const TCompanyInfo* empresa = cliente.CurrentCompany();
-            const TDatabaseInfo* usuarios = TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkO, atual->Id, true);
+            const TDatabaseInfo* usuarios =
+                TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkO, atual->Id, true);
             if (m_acessoAlternativo) {
                 sistema.BancoPrincipal = atual->Host;
                 sistema.SenhaBanco = atual->Password;
@@ -429,14 +499,15 @@ bool TForm_Acesso::PrepararSessao()
                 sistema.SenhaBanco = usuarios ? usuarios->Password : QString();
             }
             sistema.BancoPrincipalIni = usuarios ? usuarios->Host : QString();
-            const TDatabaseInfo* catalogo = TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkC, atual->Id, false);
+            const TDatabaseInfo* catalogo =
+                TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkC, atual->Id, false);
             sistema.BancoCatalogo = catalogo ? catalogo->Host : QString();
         } else {
             const QString alternativo = modulo->LerBancoAlternativo();
             if (!alternativo.isEmpty() && m_acessoAlternativo) {
                 const Segredos::Embaralhamento tripla = Segredos::embaralhamento();
-                sistema.BancoPrincipal =
-                    DesembaralharTexto(alternativo, tripla.chaveInicial, tripla.multiplicador, tripla.soma);
+                sistema.BancoPrincipal = DesembaralharTexto(alternativo, tripla.chaveInicial,
+                                                            tripla.multiplicador, tripla.soma);
             }
         }
         sistema.FecharConexoes();
@@ -452,9 +523,11 @@ bool TForm_Acesso::PrepararSessao()
         }
         sistema.CriarDataModules();
         if (cliente.Host().isEmpty() && !sistema.ConexaoPrincipal->Connected()) {
-            ServicoDialogos::atual().mensagem({TipoMensagem::Erro, QStringLiteral("Login"),
+            ServicoDialogos::atual().mensagem({TipoMensagem::Erro,
+                                               QStringLiteral("Login"),
                                                QStringLiteral("Falha ao conectar com o servidor."),
-                                               {BotaoMensagem::Ok}, BotaoMensagem::Ok});
+                                               {BotaoMensagem::Ok},
+                                               BotaoMensagem::Ok});
             m_terminar = true;
             QCoreApplication::quit();
         }
@@ -471,7 +544,8 @@ void TForm_Acesso::MigrarDriverBanco()
     ArquivoIni ini(TSistema::caminhoParametrosIni());
     if (ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO")) ==
         QStringLiteral("FireBird")) {
-        ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("DevartFireBird"));
+        ini.gravarTexto(QStringLiteral("Banco"), QStringLiteral("Banco"),
+                        QStringLiteral("DevartFireBird"));
         CopiarArquivosLauncher();
     }
 }
@@ -481,8 +555,10 @@ void TForm_Acesso::CopiarArquivosLauncher()
     try {
         const ArquivoIni launcher(arquivoNaPastaPrograma(QStringLiteral("loadzelt.ini")));
         for (const QString& secao : launcher.secoes()) {
-            const QString origem = launcher.lerTexto(secao, QStringLiteral("ORIGEM"), QStringLiteral("ERRO"));
-            const QString destino = launcher.lerTexto(secao, QStringLiteral("DESTINO"), QStringLiteral("ERRO"));
+            const QString origem =
+                launcher.lerTexto(secao, QStringLiteral("ORIGEM"), QStringLiteral("ERRO"));
+            const QString destino =
+                launcher.lerTexto(secao, QStringLiteral("DESTINO"), QStringLiteral("ERRO"));
             if (!origem.toUpper().contains(QStringLiteral("ZELT_FAT2.EXE")))
                 continue;
             auto pasta = [](const QString& caminho) {

@@ -74,6 +74,7 @@ private:
     QLineEdit* m_edUsuario;
     QLineEdit* m_edSenha;
     QComboBox* m_cbEmpresa;
+    QLabel* m_lblEmpresa = nullptr;
     QPixmap m_fundoPadrao;
     QPixmap m_fundoServidor;
 };

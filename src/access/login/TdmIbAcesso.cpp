@@ -1,17 +1,15 @@
 #include "access/login/TdmIbAcesso.h"
 
-#include "access/SenhaUsuario.h"
+#include "access/login/DeclaracaoColuna.h"
 #include "access/servidor/ClienteServidorGlobal.h"
 #include "access/servidor/TZeltConnection.h"
 #include "config/ArquivoIni.h"
-#include "config/Segredos.h"
 #include "config/TSistema.h"
 #include "data/ConfiguracaoConexao.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TCampo.h"
 #include "data/TNvClientDataSet.h"
 #include "data/TNvSQLQuery.h"
-#include "framework/Cp1252.h"
 #include "framework/Erros.h"
 #include "platform/PastaPrograma.h"
 
@@ -29,81 +27,57 @@ QString expandirMono(const QString& caminho)
     return QDir(pastaPrograma()).filePath(QStringLiteral("bdados/")) + caminho.mid(5);
 }
 
-QString textoDeBlob(const QVariant& valor)
-{
-    if (valor.typeId() == QMetaType::QByteArray)
-        return deCp1252(valor.toByteArray());
-    return valor.toString();
-}
-
 } // namespace
 
-TdmIbAcesso::TdmIbAcesso(QObject* dono)
-    : QObject(dono), m_connLogin(new TCRSQLConnection(this)), m_connUser(new TCRSQLConnection(this))
+TdmIbAcesso::TdmIbAcesso(QObject* dono) : TdmAcesso(dono), m_connUser(new TCRSQLConnection(this))
 {
     setObjectName(QStringLiteral("dmIbAcesso"));
-    m_connLogin->setObjectName(QStringLiteral("connLogin"));
     m_connUser->setObjectName(QStringLiteral("connUser"));
-    m_connLogin->AntesDeConectar = [this](TCRSQLConnection&) { antesDeConectarLogin(); };
+    connLogin()->AntesDeConectar = [this](TCRSQLConnection&) { antesDeConectarLogin(); };
 
-    m_sqlUsu = consulta("sqlUsu", QStringLiteral("Select * from Usuarios where NOME_US =:NOME order by NOME_US"),
-                        m_connLogin);
-    m_cdsUsu = new TNvClientDataSet(this);
-    m_cdsUsu->setObjectName(QStringLiteral("cdsUsu"));
-    m_cdsUsu->SetSQLConnection(m_connLogin);
-    m_sqlBdPrinc = consulta("sqlBdPrinc",
-                            QStringLiteral("select cast(SENHA as BLOB)  as SENHA from BD_PRINCIPAL"), m_connLogin);
-    m_sqlTabExiste = consulta("sqlTabExiste",
-                              QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME\n  FROM RDB$RELATION_FIELDS\n"
-                                             "WHERE RDB$SYSTEM_FLAG=0\nAND RDB$RELATION_NAME=:TAB"),
-                              m_connLogin);
+    m_sqlTabExiste =
+        consulta("sqlTabExiste",
+                 QStringLiteral("SELECT DISTINCT RDB$RELATION_NAME\n  FROM RDB$RELATION_FIELDS\n"
+                                "WHERE RDB$SYSTEM_FLAG=0\nAND RDB$RELATION_NAME=:TAB"),
+                 connLogin());
     m_sqlCampoExiste = consulta(
         "sqlCampoExiste",
         QStringLiteral("SELECT\n  RDB$RELATION_NAME AS TABELA,\n  RDB$FIELD_NAME AS CAMPO\nFROM\n"
                        "  RDB$RELATION_FIELDS\nWHERE\n  UPPER(RDB$RELATION_NAME) = UPPER(:TABELA)\n"
                        "  AND UPPER(RDB$FIELD_NAME) = UPPER(:CAMPO)"),
-        m_connLogin);
-    m_sqlCodGrupoUsuario = consulta("sqlCodGrupoUsuario",
-                                    QStringLiteral("Select CODIGO_GR \nfrom Grupos\nwhere DESC_GR = :DESC_GRUPO"),
-                                    m_connLogin);
-    m_sqlAtuSenhaUsuNorvik =
-        consulta("sqlAtuSenhaUsuNorvik",
-                 QStringLiteral("UPDATE USUARIOS SET SENHA_US = :SENHA WHERE NOME_US = 'NORVIK'"), m_connLogin);
-    m_sqlSenhaUsuNorvik = consulta("sqlSenhaUsuNorvik",
-                                   QStringLiteral("Select SENHA_US from USUARIOS where NOME_US = 'NORVIK'"),
-                                   m_connLogin);
-    m_sqlLogin = consulta("sqlLogin",
-                          QStringLiteral("insert into LOGIN (ID_LN, USUARIO_LN, DATA_LN, PRIVILEGIO_LN, IP_LN, "
-                                         "NOME_COMPUTADOR_LN)\nvalues (0, :USUARIO, cast('now' as TIMESTAMP), "
-                                         ":PRIVILEGIO, :IP, :NOMECOMPUTADOR)"),
-                          m_connLogin);
-    m_sqlAux = consulta("sqlAux", QString(), m_connLogin);
+        connLogin());
+    m_sqlLogin = consulta(
+        "sqlLogin",
+        QStringLiteral("insert into LOGIN (ID_LN, USUARIO_LN, DATA_LN, PRIVILEGIO_LN, IP_LN, "
+                       "NOME_COMPUTADOR_LN)\nvalues (0, :USUARIO, cast('now' as TIMESTAMP), "
+                       ":PRIVILEGIO, :IP, :NOMECOMPUTADOR)"),
+        connLogin());
 
-    m_cdsFilialUsu = new TNvClientDataSet(this);
-    m_cdsFilialUsu->setObjectName(QStringLiteral("cdsFilialUsu"));
-    m_cdsFilialUsu->SetSQLConnection(m_connLogin);
-    m_cdsFilialUsu->SetSQL(QStringList{QStringLiteral("Select * from filial_usuarios"),
-                                       QStringLiteral("order by usuario_fu")});
     m_cdsGruposMenu = new TNvClientDataSet(this);
     m_cdsGruposMenu->setObjectName(QStringLiteral("cdsGruposMenu"));
-    m_cdsGruposMenu->SetSQLConnection(m_connLogin);
-    m_cdsGruposMenu->SetSQL(QStringList{QStringLiteral("select * "), QStringLiteral("from GRUPOS_MENU_USUARIO"),
+    m_cdsGruposMenu->SetSQLConnection(connLogin());
+    m_cdsGruposMenu->SetSQL(QStringList{QStringLiteral("select * "),
+                                        QStringLiteral("from GRUPOS_MENU_USUARIO"),
                                         QStringLiteral("where USUARIO_GM=:USU")});
     m_cdsGruposMenu->SetKeyFields({QStringLiteral("USUARIO_GM"), QStringLiteral("CODGRUPO_GM")});
     m_cdsOpcoesMenu = new TNvClientDataSet(this);
     m_cdsOpcoesMenu->setObjectName(QStringLiteral("cdsOpcoesMenu"));
-    m_cdsOpcoesMenu->SetSQLConnection(m_connLogin);
+    m_cdsOpcoesMenu->SetSQLConnection(connLogin());
     m_cdsOpcoesMenu->SetSQL(QStringList{QStringLiteral("select * from OPCOES_MENU_USUARIO"),
-                                        QStringLiteral("where USUARIO_OP=:USU"), QStringLiteral("and GRUPO_MENU_OP=:GRUPO"),
+                                        QStringLiteral("where USUARIO_OP=:USU"),
+                                        QStringLiteral("and GRUPO_MENU_OP=:GRUPO"),
                                         QStringLiteral("and OPCAO_OP=:OPCAO")});
-    m_cdsOpcoesMenu->SetKeyFields(
-        {QStringLiteral("USUARIO_OP"), QStringLiteral("GRUPO_MENU_OP"), QStringLiteral("OPCAO_OP")});
+    m_cdsOpcoesMenu->SetKeyFields({QStringLiteral("USUARIO_OP"), QStringLiteral("GRUPO_MENU_OP"),
+                                   QStringLiteral("OPCAO_OP")});
 
     // Connection set-up from Parametros.ini, or from the access server when there is one.
     const ArquivoIni ini(TSistema::caminhoParametrosIni());
-    const QString acesso = expandirMono(ini.lerTexto(QStringLiteral("Paths"), QStringLiteral("ACESSO"), QStringLiteral("ERRO")));
-    const QString user = ini.lerTexto(QStringLiteral("Paths"), QStringLiteral("USER"), QStringLiteral("ERRO"));
-    const QString banco = ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO"));
+    const QString acesso = expandirMono(
+        ini.lerTexto(QStringLiteral("Paths"), QStringLiteral("ACESSO"), QStringLiteral("ERRO")));
+    const QString user =
+        ini.lerTexto(QStringLiteral("Paths"), QStringLiteral("USER"), QStringLiteral("ERRO"));
+    const QString banco =
+        ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), QStringLiteral("ERRO"));
     if (!ClienteGlobal().Host().isEmpty())
         ConfigurarConexoesServidor();
     else if (banco == QStringLiteral("InterBase"))
@@ -114,23 +88,15 @@ TdmIbAcesso::TdmIbAcesso(QObject* dono)
 
 TdmIbAcesso::~TdmIbAcesso() = default;
 
-TNvSQLQuery* TdmIbAcesso::consulta(const char* nome, const QString& sql, TCRSQLConnection* conexao)
-{
-    auto* q = new TNvSQLQuery(this);
-    q->setObjectName(QString::fromLatin1(nome));
-    q->SetSQL(sql);
-    q->SetSQLConnection(conexao);
-    return q;
-}
-
 void TdmIbAcesso::ConfigurarConexoesDevart(const QString& caminhoAcesso, const QString& caminhoUser)
 {
     TSistema& sistema = SistemaAtual();
-    sistema.ConfigurarConexaoDevart(*m_connLogin, caminhoAcesso, sistema.SenhaBanco);
+    sistema.ConfigurarConexaoDevart(*connLogin(), caminhoAcesso, sistema.SenhaBanco);
     sistema.ConfigurarConexaoDevart(*m_connUser, caminhoUser, sistema.SenhaBanco);
 }
 
-void TdmIbAcesso::ConfigurarConexoesInterbase(const QString& caminhoAcesso, const QString& caminhoUser)
+void TdmIbAcesso::ConfigurarConexoesInterbase(const QString& caminhoAcesso,
+                                              const QString& caminhoUser)
 {
     const QString senha = SistemaAtual().SenhaBanco;
     auto configurar = [&senha](TCRSQLConnection& c, const char* nome, const QString& caminho) {
@@ -144,12 +110,12 @@ void TdmIbAcesso::ConfigurarConexoesInterbase(const QString& caminhoAcesso, cons
                  << QStringLiteral("Database=") + caminho << QStringLiteral("DriverName=Interbase")
                  << QStringLiteral("LocaleCode=0000") << QStringLiteral("Password=") + senha
                  << QStringLiteral("RoleName=RoleName") << QStringLiteral("SQLDialect=1")
-                 << QStringLiteral("Interbase TransIsolation=ReadCommited") << QStringLiteral("User_Name=sysdba")
-                 << QStringLiteral("WaitOnLocks=True");
+                 << QStringLiteral("Interbase TransIsolation=ReadCommited")
+                 << QStringLiteral("User_Name=sysdba") << QStringLiteral("WaitOnLocks=True");
     };
-    configurar(*m_connLogin, "ACESSO", caminhoAcesso);
+    configurar(*connLogin(), "ACESSO", caminhoAcesso);
     configurar(*m_connUser, "USER", caminhoUser);
-    m_connLogin->Open();
+    connLogin()->Open();
 }
 
 void TdmIbAcesso::ConfigurarConexoesServidor()
@@ -159,8 +125,10 @@ void TdmIbAcesso::ConfigurarConexoesServidor()
     const TCompanyInfo* empresa = cliente.CurrentCompany();
     if (!atual || !empresa)
         return;
-    const TDatabaseInfo* user = TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkO, atual->Id, true);
-    const TDatabaseInfo* acesso = TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkA, 0, false);
+    const TDatabaseInfo* user =
+        TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkO, atual->Id, true);
+    const TDatabaseInfo* acesso =
+        TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkA, 0, false);
     ConfigurarConexoesDevart(acesso ? acesso->Host : QString(), user ? user->Host : QString());
 }
 
@@ -170,10 +138,11 @@ void TdmIbAcesso::antesDeConectarLogin()
     const TCompanyInfo* empresa = cliente.CurrentCompany();
     if (cliente.CompanyCount() < 1 || !cliente.CurrentDatabase() || !empresa)
         return;
-    const TDatabaseInfo* acesso = TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkA, 0, false);
+    const TDatabaseInfo* acesso =
+        TZeltConnection::FindDatabase(empresa, TDatabaseKind::dkA, 0, false);
     if (!acesso)
         return;
-    for (QString& linha : m_connLogin->Params) {
+    for (QString& linha : connLogin()->Params) {
         if (linha.startsWith(QStringLiteral("Database="), Qt::CaseInsensitive))
             linha = QStringLiteral("Database=") + acesso->Host;
         else if (linha.startsWith(QStringLiteral("Password="), Qt::CaseInsensitive))
@@ -202,23 +171,6 @@ bool TdmIbAcesso::campoExiste(const QString& tabela, const QString& campo)
     return existe;
 }
 
-void TdmIbAcesso::AtualizarSenhaSuporte(const QString& identificadorEmpresa)
-{
-    m_sqlSenhaUsuNorvik->Open();
-    const QByteArray armazenada =
-        m_sqlSenhaUsuNorvik->Consulta().next() ? m_sqlSenhaUsuNorvik->Consulta().value(0).toByteArray() : QByteArray();
-    m_sqlSenhaUsuNorvik->Close();
-    const QString chave = Segredos::chaveCodigoDiario();
-    if (chave.isEmpty())
-        throw ESistemaError(QStringLiteral("A chave do código diário de suporte não está configurada em %1.")
-                                .arg(Segredos::caminhoArquivo()));
-    const QByteArray esperada = FormatarSenha(chave, HashMd5Hex(identificadorEmpresa));
-    if (armazenada != esperada) {
-        m_sqlAtuSenhaUsuNorvik->Params().ParamByName(QStringLiteral("SENHA")).Value = esperada;
-        m_sqlAtuSenhaUsuNorvik->ExecSQL();
-    }
-}
-
 bool TdmIbAcesso::TabelaMenuExiste()
 {
     return tabelaExiste(QStringLiteral("MENU"));
@@ -226,15 +178,27 @@ bool TdmIbAcesso::TabelaMenuExiste()
 
 QStringList TdmIbAcesso::scriptCriacaoLogin()
 {
-    return {QStringLiteral("CREATE GENERATOR ID_LOGIN;"), QString(),
-            QStringLiteral("CREATE TABLE LOGIN ("), QStringLiteral("    ID_LN          INTEGER NOT NULL,"),
-            QStringLiteral("    USUARIO_LN     VARCHAR(10),"), QStringLiteral("    DATA_LN        TIMESTAMP,"),
-            QStringLiteral("    PRIVILEGIO_LN  VARCHAR(1)"), QStringLiteral(");"),
-            QStringLiteral("ALTER TABLE LOGIN ADD CONSTRAINT PK_LOGIN PRIMARY KEY (ID_LN);"), QString(),
-            QStringLiteral("SET TERM ^ ;"), QString(),
-            QStringLiteral("CREATE TRIGGER LOGIN_BI0 FOR LOGIN"), QStringLiteral("ACTIVE BEFORE INSERT POSITION 0"),
-            QStringLiteral("AS"), QStringLiteral("begin"), QStringLiteral("  NEW.ID_LN = gen_id(ID_LOGIN, 1);"),
-            QStringLiteral("end"), QStringLiteral("^"), QString(), QStringLiteral("SET TERM ; ^")};
+    return {QStringLiteral("CREATE GENERATOR ID_LOGIN;"),
+            QString(),
+            QStringLiteral("CREATE TABLE LOGIN ("),
+            QStringLiteral("    ID_LN          INTEGER NOT NULL,"),
+            QStringLiteral("    USUARIO_LN     VARCHAR(10),"),
+            QStringLiteral("    DATA_LN        TIMESTAMP,"),
+            QStringLiteral("    PRIVILEGIO_LN  VARCHAR(1)"),
+            QStringLiteral(");"),
+            QStringLiteral("ALTER TABLE LOGIN ADD CONSTRAINT PK_LOGIN PRIMARY KEY (ID_LN);"),
+            QString(),
+            QStringLiteral("SET TERM ^ ;"),
+            QString(),
+            QStringLiteral("CREATE TRIGGER LOGIN_BI0 FOR LOGIN"),
+            QStringLiteral("ACTIVE BEFORE INSERT POSITION 0"),
+            QStringLiteral("AS"),
+            QStringLiteral("begin"),
+            QStringLiteral("  NEW.ID_LN = gen_id(ID_LOGIN, 1);"),
+            QStringLiteral("end"),
+            QStringLiteral("^"),
+            QString(),
+            QStringLiteral("SET TERM ; ^")};
 }
 
 int TdmIbAcesso::executarScript(TCRSQLConnection& conexao, const QStringList& linhas)
@@ -276,28 +240,20 @@ int TdmIbAcesso::executarScript(TCRSQLConnection& conexao, const QStringList& li
 void TdmIbAcesso::PrepararTabelaLogin()
 {
     if (!tabelaExiste(QStringLiteral("LOGIN"))) {
-        m_connLogin->Open();
-        executarScript(*m_connLogin, scriptCriacaoLogin());
+        connLogin()->Open();
+        executarScript(*connLogin(), scriptCriacaoLogin());
     }
     if (!campoExiste(QStringLiteral("LOGIN"), QStringLiteral("IP_LN")))
-        m_connLogin->executar(QStringLiteral("ALTER TABLE LOGIN ADD IP_LN VARCHAR(20)"));
+        connLogin()->executar(QStringLiteral("ALTER TABLE LOGIN ADD IP_LN VARCHAR(20)"));
     if (!campoExiste(QStringLiteral("LOGIN"), QStringLiteral("NOME_COMPUTADOR_LN")))
-        m_connLogin->executar(QStringLiteral("ALTER TABLE LOGIN ADD NOME_COMPUTADOR_LN VARCHAR(50)"));
-}
-
-void TdmIbAcesso::AbrirUsuario(const QString& usuario)
-{
-    m_cdsUsu->Close();
-    // The name goes as a bound parameter, never inside the statement.
-    m_cdsUsu->SetSQL(QStringLiteral("SELECT * FROM USUARIOS WHERE NOME_US = :NOME"));
-    m_cdsUsu->Params().ParamByName(QStringLiteral("NOME")).Value = usuario;
-    m_cdsUsu->SetKeyFields({QStringLiteral("NOME_US")});
-    m_cdsUsu->Open();
+        connLogin()->executar(
+            QStringLiteral("ALTER TABLE LOGIN ADD NOME_COMPUTADOR_LN VARCHAR(50)"));
 }
 
 bool TdmIbAcesso::TabelasMenuExistem()
 {
-    return tabelaExiste(QStringLiteral("GRUPOS_MENU_USUARIO")) && tabelaExiste(QStringLiteral("OPCOES_MENU_USUARIO"));
+    return tabelaExiste(QStringLiteral("GRUPOS_MENU_USUARIO")) &&
+           tabelaExiste(QStringLiteral("OPCOES_MENU_USUARIO"));
 }
 
 void TdmIbAcesso::IncluirGrupoMenu(const QString& grupo, const QString& usuario)
@@ -308,7 +264,8 @@ void TdmIbAcesso::IncluirGrupoMenu(const QString& grupo, const QString& usuario)
     int maior = 0;
     bool existe = false;
     for (m_cdsGruposMenu->First(); !m_cdsGruposMenu->Eof(); m_cdsGruposMenu->Next()) {
-        maior = qMax(maior, m_cdsGruposMenu->FieldByName(QStringLiteral("CODGRUPO_GM"))->AsInteger());
+        maior =
+            qMax(maior, m_cdsGruposMenu->FieldByName(QStringLiteral("CODGRUPO_GM"))->AsInteger());
         if (m_cdsGruposMenu->FieldByName(QStringLiteral("DESC_GM"))->AsString() == grupo) {
             existe = true;
             break;
@@ -327,7 +284,7 @@ void TdmIbAcesso::IncluirGrupoMenu(const QString& grupo, const QString& usuario)
 
 void TdmIbAcesso::ExcluirGrupoMenu(const QString& grupo, const QString& usuario)
 {
-    m_connLogin->executar(
+    connLogin()->executar(
         QStringLiteral("delete from GRUPOS_MENU_USUARIO where USUARIO_GM=:USU and DESC_GM=:GRUPO"),
         {{QStringLiteral("USU"), usuario}, {QStringLiteral("GRUPO"), grupo}});
 }
@@ -336,16 +293,16 @@ namespace {
 int codigoGrupoMenu(TCRSQLConnection& conexao, const QString& grupo, const QString& usuario)
 {
     QSqlQuery q = conexao.executar(
-        QStringLiteral("select CODGRUPO_GM from GRUPOS_MENU_USUARIO where USUARIO_GM=:USU and DESC_GM=:GRUPO"),
+        QStringLiteral(
+            "select CODGRUPO_GM from GRUPOS_MENU_USUARIO where USUARIO_GM=:USU and DESC_GM=:GRUPO"),
         {{QStringLiteral("USU"), usuario}, {QStringLiteral("GRUPO"), grupo}});
     return q.next() ? q.value(0).toInt() : 0;
 }
 } // namespace
 
-int TdmIbAcesso::AbrirOpcaoMenu(const QString& grupo, const QString& usuario,
-                                const QString& opcao)
+int TdmIbAcesso::AbrirOpcaoMenu(const QString& grupo, const QString& usuario, const QString& opcao)
 {
-    const int codigo = codigoGrupoMenu(*m_connLogin, grupo, usuario);
+    const int codigo = codigoGrupoMenu(*connLogin(), grupo, usuario);
     m_cdsOpcoesMenu->Close();
     m_cdsOpcoesMenu->Params().ParamByName(QStringLiteral("USU")).Value = usuario;
     m_cdsOpcoesMenu->Params().ParamByName(QStringLiteral("GRUPO")).Value = codigo;
@@ -354,7 +311,8 @@ int TdmIbAcesso::AbrirOpcaoMenu(const QString& grupo, const QString& usuario,
     return codigo;
 }
 
-void TdmIbAcesso::IncluirOpcaoMenu(const QString& grupo, const QString& usuario, const QString& opcao)
+void TdmIbAcesso::IncluirOpcaoMenu(const QString& grupo, const QString& usuario,
+                                   const QString& opcao)
 {
     const int codigo = AbrirOpcaoMenu(grupo, usuario, opcao);
     if (m_cdsOpcoesMenu->IsEmpty()) {
@@ -368,7 +326,8 @@ void TdmIbAcesso::IncluirOpcaoMenu(const QString& grupo, const QString& usuario,
     m_cdsOpcoesMenu->Close();
 }
 
-void TdmIbAcesso::ExcluirOpcaoMenu(const QString& grupo, const QString& usuario, const QString& opcao)
+void TdmIbAcesso::ExcluirOpcaoMenu(const QString& grupo, const QString& usuario,
+                                   const QString& opcao)
 {
     AbrirOpcaoMenu(grupo, usuario, opcao);
     if (!m_cdsOpcoesMenu->IsEmpty()) {
@@ -381,37 +340,36 @@ void TdmIbAcesso::ExcluirOpcaoMenu(const QString& grupo, const QString& usuario,
 std::unique_ptr<TNvClientDataSet> TdmIbAcesso::OpcoesDoUsuario(const QString& usuario)
 {
     auto dados = std::make_unique<TNvClientDataSet>();
-    dados->SetSQLConnection(m_connLogin);
-    dados->SetSQL(QStringList{QStringLiteral("select G.DESC_GM as DESC_GRUPO, O.OPCAO_OP"),
-                              QStringLiteral("from OPCOES_MENU_USUARIO O"),
-                              QStringLiteral("left join GRUPOS_MENU_USUARIO G on G.USUARIO_GM = O.USUARIO_OP and "
-                                             "G.CODGRUPO_GM = O.GRUPO_MENU_OP"),
-                              QStringLiteral("where USUARIO_OP=:USU")});
+    dados->SetSQLConnection(connLogin());
+    dados->SetSQL(QStringList{
+        QStringLiteral("select G.DESC_GM as DESC_GRUPO, O.OPCAO_OP"),
+        QStringLiteral("from OPCOES_MENU_USUARIO O"),
+        QStringLiteral("left join GRUPOS_MENU_USUARIO G on G.USUARIO_GM = O.USUARIO_OP and "
+                       "G.CODGRUPO_GM = O.GRUPO_MENU_OP"),
+        QStringLiteral("where USUARIO_OP=:USU")});
     dados->Params().ParamByName(QStringLiteral("USU")).Value = usuario;
     dados->Open();
     return dados;
 }
 
-void TdmIbAcesso::RegistrarLogin(const QString& usuario, const QString& privilegio, const QString& ip,
-                                 const QString& computador)
+void TdmIbAcesso::RegistrarLogin(const QString& usuario, const QString& privilegio,
+                                 const QString& ip, const QString& computador)
 {
     PrepararTabelaLogin();
+    // Linux allows host names longer than the column, and a LOGIN made by another program may
+    // declare shorter ones: the row is stored with what fits.
+    auto ajustado = [this](const char* coluna, const QString& valor) {
+        return lerDeclaracaoColuna(*connLogin(), QStringLiteral("LOGIN"),
+                                   QString::fromLatin1(coluna))
+            .cortar(valor);
+    };
     TParams& p = m_sqlLogin->Params();
-    p.ParamByName(QStringLiteral("USUARIO")).Value = usuario;
-    p.ParamByName(QStringLiteral("PRIVILEGIO")).Value = privilegio;
-    p.ParamByName(QStringLiteral("IP")).Value = ip;
-    p.ParamByName(QStringLiteral("NOMECOMPUTADOR")).Value = computador;
+    p.ParamByName(QStringLiteral("USUARIO")).Value = ajustado("USUARIO_LN", usuario);
+    p.ParamByName(QStringLiteral("PRIVILEGIO")).Value = ajustado("PRIVILEGIO_LN", privilegio);
+    p.ParamByName(QStringLiteral("IP")).Value = ajustado("IP_LN", ip);
+    p.ParamByName(QStringLiteral("NOMECOMPUTADOR")).Value =
+        ajustado("NOME_COMPUTADOR_LN", computador);
     m_sqlLogin->ExecSQL();
-}
-
-QString TdmIbAcesso::LerBancoAlternativo()
-{
-    m_sqlBdPrinc->Close();
-    m_sqlBdPrinc->Open();
-    const QString texto =
-        m_sqlBdPrinc->Consulta().next() ? textoDeBlob(m_sqlBdPrinc->Consulta().value(0)) : QString();
-    m_sqlBdPrinc->Close();
-    return texto;
 }
 
 bool TdmIbAcesso::TemBancoAlternativo()
@@ -419,29 +377,6 @@ bool TdmIbAcesso::TemBancoAlternativo()
     if (!tabelaExiste(QStringLiteral("BD_PRINCIPAL")))
         return false;
     return !LerBancoAlternativo().isEmpty();
-}
-
-QStringList TdmIbAcesso::FiliaisDoUsuario(const QString& usuario)
-{
-    QStringList filiais;
-    m_cdsFilialUsu->Close();
-    m_cdsFilialUsu->Open();
-    for (m_cdsFilialUsu->First(); !m_cdsFilialUsu->Eof(); m_cdsFilialUsu->Next())
-        if (m_cdsFilialUsu->FieldByName(QStringLiteral("USUARIO_FU"))->AsString() == usuario)
-            filiais << m_cdsFilialUsu->FieldByName(QStringLiteral("FILIAL_FU"))->AsString();
-    m_cdsFilialUsu->Close();
-    return filiais;
-}
-
-QString TdmIbAcesso::CodigoGrupoUsuario(const QString& descricao)
-{
-    m_sqlCodGrupoUsuario->Close();
-    m_sqlCodGrupoUsuario->Params().ParamByName(QStringLiteral("DESC_GRUPO")).Value = descricao;
-    m_sqlCodGrupoUsuario->Open();
-    const QString codigo =
-        m_sqlCodGrupoUsuario->Consulta().next() ? m_sqlCodGrupoUsuario->Consulta().value(0).toString() : QString();
-    m_sqlCodGrupoUsuario->Close();
-    return codigo;
 }
 
 } // namespace zelt

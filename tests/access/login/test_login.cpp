@@ -1,8 +1,12 @@
 #include "SessaoLoginTeste.h"
 
 #include "access/CodigoDiario.h"
+#include "access/login/FigurasAcesso.h"
 #include "access/login/RegistroAcesso.h"
+#include "access/login/SaidaProcesso.h"
 #include "access/login/TForm_Acesso.h"
+#include "access/servidor/ClienteServidorGlobal.h"
+#include "access/servidor/TZeltConnection.h"
 #include "config/ArquivoIni.h"
 #include "config/TNorvikApi.h"
 #include "config/TSistema.h"
@@ -12,10 +16,12 @@
 #include "platform/Relogio.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -42,7 +48,8 @@ protected:
         m_sessao.reset();
     }
     // One attempt with what is typed; returns the error dialog's text (empty when none).
-    QString tentar(TForm_Acesso& login, const QString& usuario, const QString& senha, bool alternativo = false)
+    QString tentar(TForm_Acesso& login, const QString& usuario, const QString& senha,
+                   bool alternativo = false)
     {
         login.Ed_Usuario()->setText(usuario);
         login.Ed_Senha()->setText(senha);
@@ -73,10 +80,12 @@ TEST_F(LoginTeste, MissingFieldsUnknownUserAndWrongPassword)
     };
     login.show();
     for (const auto& caso : casos) {
-        EXPECT_EQ(tentar(login, QString::fromUtf8(caso.usuario), QString::fromUtf8(caso.senha), true),
-                  QString::fromUtf8(caso.mensagem));
+        EXPECT_EQ(
+            tentar(login, QString::fromUtf8(caso.usuario), QString::fromUtf8(caso.senha), true),
+            QString::fromUtf8(caso.mensagem));
         EXPECT_EQ(m_dialogos->gravados.last().tipo, TipoMensagem::Erro);
-        EXPECT_EQ(login.focusWidget()->objectName(), QString::fromLatin1(caso.foco)) << caso.mensagem;
+        EXPECT_EQ(login.focusWidget()->objectName(), QString::fromLatin1(caso.foco))
+            << caso.mensagem;
         EXPECT_FALSE(login.AcessoAlternativo());
         EXPECT_EQ(login.ResultadoLogin(), 0);
     }
@@ -101,16 +110,18 @@ TEST_F(LoginTeste, CorrectSignInSetsTheSessionAndRecordsIt)
                   "and NOME_COMPUTADOR_LN is not null and DATA_LN is not null")),
               1);
     // The support user's stored password now follows the company.
-    EXPECT_EQ(m_sessao->contar(QStringLiteral("select count(*) from USUARIOS where NOME_US = 'NORVIK' and "
-                                              "SENHA_US is not null")),
+    EXPECT_EQ(m_sessao->contar(
+                  QStringLiteral("select count(*) from USUARIOS where NOME_US = 'NORVIK' and "
+                                 "SENHA_US is not null")),
               1);
 }
 
 TEST_F(LoginTeste, OnlyTheMissingLoginColumnIsAdded)
 {
-    m_sessao->acesso().executar(QStringLiteral(
-        "create table LOGIN (ID_LN integer not null primary key, USUARIO_LN varchar(10), DATA_LN timestamp, "
-        "PRIVILEGIO_LN varchar(1), NOME_COMPUTADOR_LN varchar(50))"));
+    m_sessao->acesso().executar(
+        QStringLiteral("create table LOGIN (ID_LN integer not null primary key, USUARIO_LN "
+                       "varchar(10), DATA_LN timestamp, "
+                       "PRIVILEGIO_LN varchar(1), NOME_COMPUTADOR_LN varchar(50))"));
     m_sessao->acesso().Close();
     TForm_Acesso login;
     EXPECT_TRUE(tentar(login, QStringLiteral("CHEFE"), QStringLiteral("chefe123")).isEmpty());
@@ -118,9 +129,10 @@ TEST_F(LoginTeste, OnlyTheMissingLoginColumnIsAdded)
                                               "RDB$RELATION_NAME = 'LOGIN'")),
               6);
     // No generator or trigger here: the key 0 is stored as sent.
-    EXPECT_EQ(m_sessao->contar(QStringLiteral("select count(*) from LOGIN where IP_LN is not null or "
-                                              "IP_LN is null")),
-              1);
+    EXPECT_EQ(
+        m_sessao->contar(QStringLiteral("select count(*) from LOGIN where IP_LN is not null or "
+                                        "IP_LN is null")),
+        1);
 }
 
 TEST_F(LoginTeste, TheSupportUserSignsInWithTodaysCodeOnly)
@@ -133,7 +145,8 @@ TEST_F(LoginTeste, TheSupportUserSignsInWithTodaysCodeOnly)
     EXPECT_NE(codigoHoje, codigoAmanha);
     {
         TForm_Acesso login;
-        EXPECT_EQ(tentar(login, QStringLiteral("NORVIK"), codigoHoje), QStringLiteral("Senha inválida"));
+        EXPECT_EQ(tentar(login, QStringLiteral("NORVIK"), codigoHoje),
+                  QStringLiteral("Senha inválida"));
     }
     TForm_Acesso login;
     // Typed in lower case, the edit makes it the support user.
@@ -163,14 +176,17 @@ TEST_F(LoginTeste, AlternativeSignInUsesTheScrambledPathOfTheAccessDatabase)
     // Without a stored path the alternative sign-in works on the configured database, as "E".
     {
         TForm_Acesso login;
-        EXPECT_TRUE(tentar(login, QStringLiteral("ADMIN"), QStringLiteral("segredo"), true).isEmpty());
+        EXPECT_TRUE(
+            tentar(login, QStringLiteral("ADMIN"), QStringLiteral("segredo"), true).isEmpty());
         EXPECT_EQ(login.ResultadoLogin(), 1);
         EXPECT_TRUE(login.BancoAlternativo().isEmpty());
     }
     const QString outro = m_sessao->bancos().criarPrincipal(QStringLiteral("OUTRA.FDB"));
-    const QString embaralhado = EmbaralharTexto(outro, 1234, 5678, 910); // the test settings' triple
-    m_sessao->acesso().executar(QStringLiteral("insert into BD_PRINCIPAL (ID_BD, SENHA) values (1, :S)"),
-                                {{QStringLiteral("S"), paraCp1252(embaralhado)}});
+    const QString embaralhado =
+        EmbaralharTexto(outro, 1234, 5678, 910); // the test settings' triple
+    m_sessao->acesso().executar(
+        QStringLiteral("insert into BD_PRINCIPAL (ID_BD, SENHA) values (1, :S)"),
+        {{QStringLiteral("S"), paraCp1252(embaralhado)}});
     m_sessao->acesso().Close();
     TSistema::descartarAtual();
     TForm_Acesso login;
@@ -178,7 +194,9 @@ TEST_F(LoginTeste, AlternativeSignInUsesTheScrambledPathOfTheAccessDatabase)
     EXPECT_EQ(login.ResultadoLogin(), 1);
     EXPECT_EQ(login.BancoAlternativo(), embaralhado);
     EXPECT_EQ(SistemaAtual().BancoPrincipal, outro);
-    EXPECT_EQ(m_sessao->contar(QStringLiteral("select count(*) from LOGIN where PRIVILEGIO_LN = 'F'")), 1);
+    EXPECT_EQ(
+        m_sessao->contar(QStringLiteral("select count(*) from LOGIN where PRIVILEGIO_LN = 'F'")),
+        1);
 }
 
 TEST_F(LoginTeste, KeysChooseTheModeAndEnterInTheUserFieldOnlyMovesOn)
@@ -216,14 +234,16 @@ TEST_F(LoginTeste, KeysChooseTheModeAndEnterInTheUserFieldOnlyMovesOn)
 TEST_F(LoginTeste, EnterAlternativeSettingIgnoresF1AndModifiedEnter)
 {
     m_sessao->pasta().escreverParametros(
-        "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=" + m_sessao->principal().toUtf8() +
-        "\nACESSO=" + m_sessao->caminhoAcesso().toUtf8() + "\n[ACESSO]\nACESSOENTER_KEY1=S\n");
+        "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=" +
+        m_sessao->principal().toUtf8() + "\nACESSO=" + m_sessao->caminhoAcesso().toUtf8() +
+        "\n[ACESSO]\nACESSOENTER_KEY1=S\n");
     TForm_Acesso login;
     EXPECT_TRUE(login.EnterAlternativo());
     login.show();
     login.Ed_Usuario()->setFocus();
-    for (auto [tecla, mods] : {std::pair{int(Qt::Key_F1), Qt::KeyboardModifiers()},
-                               std::pair{int(Qt::Key_Return), Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
+    for (auto [tecla, mods] :
+         {std::pair{int(Qt::Key_F1), Qt::KeyboardModifiers()},
+          std::pair{int(Qt::Key_Return), Qt::KeyboardModifiers(Qt::ControlModifier)}}) {
         EXPECT_TRUE(login.FormKeyDown(tecla, mods));
         EXPECT_FALSE(login.AcessoAlternativo());
         EXPECT_EQ(login.focusWidget(), login.Ed_Usuario());
@@ -248,11 +268,13 @@ TEST_F(LoginTeste, MigratesTheOldDriverKindAndCopiesTheLauncherFiles)
                    pasta.filePath(QStringLiteral("origem/ZELT_FAT2.EXE")).toUtf8() + "\nDESTINO=" +
                    pasta.filePath(QStringLiteral("destino/zelt_fat2.exe")).toUtf8() + "\n");
     launcher.close();
-    m_sessao->pasta().escreverParametros("; comentário\n[Banco]\nBanco=FireBird\n[Paths]\nACESSO=x\n");
+    m_sessao->pasta().escreverParametros(
+        "; comentário\n[Banco]\nBanco=FireBird\n[Paths]\nACESSO=x\n");
     TForm_Acesso login;
     login.MigrarDriverBanco();
     const ArquivoIni ini(m_sessao->pasta().arquivo(QStringLiteral("Parametros.ini")));
-    EXPECT_EQ(ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), {}), QStringLiteral("DevartFireBird"));
+    EXPECT_EQ(ini.lerTexto(QStringLiteral("Banco"), QStringLiteral("Banco"), {}),
+              QStringLiteral("DevartFireBird"));
     for (const char* nome : {"zelt_fat2.exe", "borlndmm.dll"}) {
         QFile copia(pasta.filePath(QStringLiteral("destino/") + QString::fromLatin1(nome)));
         ASSERT_TRUE(copia.open(QIODevice::ReadOnly)) << nome;
@@ -267,8 +289,10 @@ TEST_F(LoginTeste, MigratesTheOldDriverKindAndCopiesTheLauncherFiles)
 
 TEST(DescricaoComputador, HasEveryMemberWithItsType)
 {
-    const QJsonObject objeto = QJsonDocument::fromJson(TForm_Acesso::DescricaoComputador()).object();
-    for (const char* texto : {"cpu", "ip", "computer", "workgroup", "identification", "os", "resolution"})
+    const QJsonObject objeto =
+        QJsonDocument::fromJson(TForm_Acesso::DescricaoComputador()).object();
+    for (const char* texto :
+         {"cpu", "ip", "computer", "workgroup", "identification", "os", "resolution"})
         EXPECT_TRUE(objeto.value(QString::fromLatin1(texto)).isString()) << texto;
     EXPECT_TRUE(objeto.value(QStringLiteral("cpu_freq")).isDouble());
     EXPECT_GT(objeto.value(QStringLiteral("memory")).toDouble(), 0);
@@ -285,10 +309,12 @@ TEST(LoginServidorFirebird, SignsInThroughTheLoopbackServerWithItsRealPassword)
     SessaoLoginTeste sessao;
     liberarParaServidor(sessao.principal());
     liberarParaServidor(sessao.caminhoAcesso());
-    sessao.pasta().escreverSegredos("[Banco]\nSENHA1=" + servidor.senha.toUtf8() + "\n[Suporte]\nCHAVE_CODIGO_DIARIO=Tst#Key!\n");
-    sessao.pasta().escreverParametros("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=" +
-                                      servidor.host.toUtf8() + ":" + sessao.principal().toUtf8() + "\nACESSO=" +
-                                      servidor.host.toUtf8() + ":" + sessao.caminhoAcesso().toUtf8() + "\n");
+    sessao.pasta().escreverSegredos("[Banco]\nSENHA1=" + servidor.senha.toUtf8() +
+                                    "\n[Suporte]\nCHAVE_CODIGO_DIARIO=Tst#Key!\n");
+    sessao.pasta().escreverParametros(
+        "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[Paths]\nDB=" + servidor.host.toUtf8() +
+        ":" + sessao.principal().toUtf8() + "\nACESSO=" + servidor.host.toUtf8() + ":" +
+        sessao.caminhoAcesso().toUtf8() + "\n");
     TForm_Acesso login;
     login.Ed_Usuario()->setText(QStringLiteral("ADMIN"));
     login.Ed_Senha()->setText(QStringLiteral("segredo"));
@@ -296,4 +322,106 @@ TEST(LoginServidorFirebird, SignsInThroughTheLoopbackServerWithItsRealPassword)
     EXPECT_TRUE(dialogos->gravados.isEmpty()) << dialogos->gravados.value(0).texto.toStdString();
     EXPECT_EQ(login.ResultadoLogin(), 1);
     EXPECT_EQ(SistemaAtual().NomeEmpresa, QStringLiteral("ACME Calçados Ltda"));
+}
+
+TEST_F(LoginTeste, TheSignInStandsWhenItsLoginRowCannotBeStored)
+{
+    TCRSQLConnection& acesso = m_sessao->acesso();
+    acesso.executar(QStringLiteral(
+        "create table LOGIN (ID_LN integer not null primary key, USUARIO_LN varchar(10), DATA_LN "
+        "timestamp, "
+        "PRIVILEGIO_LN varchar(1), IP_LN varchar(20), NOME_COMPUTADOR_LN varchar(50))"));
+    acesso.executar(
+        QStringLiteral("create exception E_LOGIN_RECUSADO 'LOGIN recusado pelo teste'"));
+    acesso.executar(QStringLiteral("create trigger LOGIN_RECUSA for LOGIN before insert as begin "
+                                   "exception E_LOGIN_RECUSADO; end"));
+    acesso.Close();
+    TForm_Acesso login;
+    login.show();
+    QString mensagem;
+    EXPECT_NO_THROW(mensagem = tentar(login, QStringLiteral("ADMIN"), QStringLiteral("segredo")));
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("LOGIN recusado pelo teste")))
+        << mensagem.toStdString();
+    EXPECT_EQ(m_dialogos->gravados.size(), 1);
+    EXPECT_EQ(login.ResultadoLogin(), 1);
+    EXPECT_EQ(login.result(), QDialog::Accepted);
+    EXPECT_FALSE(login.isVisible());
+    EXPECT_EQ(SistemaAtual().Usuario, QStringLiteral("ADMIN"));
+}
+
+TEST(LoginDescoberta, AHostStillAskingForTheSearchAfterItEndsTheStart)
+{
+    PastaInstalacaoTeste pasta;
+    pasta.escreverSegredosPadrao();
+    pasta.escreverParametros("[Banco]\nBanco=DevartFireBird\n[ZELTSERVER]\nHOST= ? \n");
+    DialogosGravados dialogos;
+    registrarAcessoNaSessao();
+    QList<int> saidas;
+    definirEncerramentoProcesso([&saidas](int codigo) { saidas << codigo; });
+    definirDescobertaServidor([] {}); // a search that ended without a choice
+    {
+        TForm_Acesso login;
+        // The first exit request ends a real process; what follows here only runs in the test.
+        ASSERT_GE(dialogos->gravados.size(), 1);
+        ASSERT_GE(saidas.size(), 1);
+        EXPECT_EQ(saidas.front(), 0);
+        EXPECT_EQ(dialogos->gravados[0].titulo, QStringLiteral("Falha ao conectar."));
+        EXPECT_EQ(dialogos->gravados[0].texto,
+                  QStringLiteral("Nenhum ZeltServer foi escolhido na procura pela rede."));
+        EXPECT_NE(ClienteGlobal().Host().trimmed(), QStringLiteral("?"));
+    }
+    definirEncerramentoProcesso(nullptr);
+    registrarAcessoNaSessao();
+    ClienteGlobal().setHost(QString());
+}
+
+TEST_F(LoginTeste, CaptionsClearOfTheFieldsFieldsAlikeAndCornersCut)
+{
+    TForm_Acesso login;
+    for (bool servidor : {false, true}) {
+        SCOPED_TRACE(servidor ? "access-server layout" : "standard layout");
+        login.AplicarLayout(servidor);
+        login.show();
+        const QRect usuario = login.Ed_Usuario()->geometry();
+        const QRect senha = login.Ed_Senha()->geometry();
+        EXPECT_EQ(senha.size(), usuario.size());
+        EXPECT_EQ(LayoutAcesso::caixa(senha).size(), LayoutAcesso::caixa(usuario).size());
+        // Each caption stands above its own field's drawn box with room to spare, and touches no
+        // other box.
+        const QStringList rotulos{QStringLiteral("lblUsuario"), QStringLiteral("lblSenha"),
+                                  QStringLiteral("lblEmpresa")};
+        const QList<QRect> caixas{LayoutAcesso::caixa(usuario), LayoutAcesso::caixa(senha),
+                                  login.cbEmpresa()->geometry()};
+        for (int i = 0; i < rotulos.size(); ++i) {
+            const auto* rotulo = login.findChild<QLabel*>(rotulos[i]);
+            ASSERT_NE(rotulo, nullptr) << rotulos[i].toStdString();
+            const QRect area = rotulo->geometry();
+            if (rotulo->isVisible()) {
+                EXPECT_FALSE(area.intersects(login.btLogin()->geometry()))
+                    << rotulos[i].toStdString();
+            }
+            for (const QRect& caixa : caixas)
+                EXPECT_FALSE(area.intersects(caixa))
+                    << rotulos[i].toStdString() << " touches a field";
+            EXPECT_GE(caixas[i].top() - area.bottom(), 3) << rotulos[i].toStdString();
+            if (i > 0) {
+                EXPECT_GE(area.top() - caixas[i - 1].bottom(), 6) << rotulos[i].toStdString();
+            }
+            EXPECT_TRUE(rotulo->fontMetrics().boundingRect(rotulo->text()).height() <=
+                        area.height());
+        }
+        EXPECT_EQ(login.findChild<QLabel*>(QStringLiteral("lblEmpresa"))->isVisible(),
+                  login.cbEmpresa()->isVisible());
+        // The square corners behind the rounded background do not show.
+        EXPECT_TRUE(login.testAttribute(Qt::WA_TranslucentBackground));
+        const QRegion mascara = login.mask();
+        ASSERT_FALSE(mascara.isEmpty());
+        for (const QPoint canto :
+             {QPoint(0, 0), QPoint(login.width() - 1, 0), QPoint(0, login.height() - 1),
+              QPoint(login.width() - 1, login.height() - 1)})
+            EXPECT_FALSE(mascara.contains(canto)) << canto.x() << "," << canto.y();
+        EXPECT_TRUE(mascara.contains(login.rect().center()));
+        EXPECT_TRUE(mascara.contains(QPoint(login.width() / 2, 0)));
+        login.hide();
+    }
 }

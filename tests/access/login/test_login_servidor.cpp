@@ -4,14 +4,15 @@
 
 #include "../servidor/EmpacotamentoTeste.h"
 #include "../servidor/ServidorAcessoFalso.h"
-#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/RegistroAcesso.h"
 #include "access/login/TForm_Acesso.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/servidor/TZeltConnection.h"
 #include "config/TSistema.h"
 #include "framework/Erros.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest.h>
 
@@ -32,9 +33,11 @@ protected:
     {
         registrarAcessoNaSessao();
         m_outraEmpresa = m_sessao.bancos().criarPrincipal(QStringLiteral("BETA.FDB"));
-        m_sessao.pasta().escreverSegredos(segredosServidorTeste() + "\n[Suporte]\nCHAVE_CODIGO_DIARIO=Tst#Key!\n");
-        m_sessao.pasta().escreverParametros("[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[ZELTSERVER]\nHOST=" +
-                                            m_servidor.host().toUtf8() + "\n");
+        m_sessao.pasta().escreverSegredos(segredosServidorTeste() +
+                                          "\n[Suporte]\nCHAVE_CODIGO_DIARIO=Tst#Key!\n");
+        m_sessao.pasta().escreverParametros(
+            "[Banco]\nBanco=DevartFireBird\nVersaoFirebird=3\n[ZELTSERVER]\nHOST=" +
+            m_servidor.host().toUtf8() + "\n");
         definirLista(1);
     }
     void TearDown() override { ClienteGlobal().setHost(QString()); }
@@ -42,10 +45,17 @@ protected:
     // One company whose general entries are the main database (and a second one when asked).
     void definirLista(int entradas)
     {
-        QByteArray lista = R"([{"codigo": 1, "nome": "ACME", "bancos": [
-            {"id": 10, "host": ")" + m_sessao.principal().toUtf8() + R"(", "password": "", "type": "G", "description": "Acme matriz", "parent": 0},
-            {"id": 11, "host": ")" + m_sessao.principal().toUtf8() + R"(", "password": "", "type": "O", "description": "Acme principal", "parent": 10},
-            {"id": 15, "host": ")" + m_sessao.caminhoAcesso().toUtf8() + R"(", "password": "", "type": "A", "description": "Acesso", "parent": 0})";
+        QByteArray lista =
+            R"([{"codigo": 1, "nome": "ACME", "bancos": [
+            {"id": 10, "host": ")" +
+            m_sessao.principal().toUtf8() +
+            R"(", "password": "", "type": "G", "description": "Acme matriz", "parent": 0},
+            {"id": 11, "host": ")" +
+            m_sessao.principal().toUtf8() +
+            R"(", "password": "", "type": "O", "description": "Acme principal", "parent": 10},
+            {"id": 15, "host": ")" +
+            m_sessao.caminhoAcesso().toUtf8() +
+            R"(", "password": "", "type": "A", "description": "Acesso", "parent": 0})";
         if (entradas > 1)
             lista += R"(, {"id": 20, "host": ")" + m_outraEmpresa.toUtf8() +
                      R"(", "password": "", "type": "G", "description": "Beta", "parent": 0})";
@@ -65,17 +75,20 @@ TEST_F(LoginServidorTeste, SignsInWithTheServersDatabasesAndReportsTheAccess)
     login.Ed_Usuario()->setText(QStringLiteral("ADMIN"));
     login.Ed_Senha()->setText(QStringLiteral("segredo"));
     login.EfetuarLogin();
-    EXPECT_TRUE(m_dialogos->gravados.isEmpty()) << m_dialogos->gravados.value(0).texto.toStdString();
+    EXPECT_TRUE(m_dialogos->gravados.isEmpty())
+        << m_dialogos->gravados.value(0).texto.toStdString();
     EXPECT_EQ(login.ResultadoLogin(), 1);
     EXPECT_EQ(SistemaAtual().BancoPrincipal, m_sessao.principal());
     EXPECT_EQ(m_servidor.contar(QStringLiteral("Login")), 1);
     EXPECT_GE(m_servidor.contar(QStringLiteral("Access")), 1);
-    EXPECT_EQ(m_sessao.contar(QStringLiteral("select count(*) from LOGIN where PRIVILEGIO_LN = 'E'")), 1);
+    EXPECT_EQ(
+        m_sessao.contar(QStringLiteral("select count(*) from LOGIN where PRIVILEGIO_LN = 'E'")), 1);
 }
 
 TEST_F(LoginServidorTeste, TheServerRefusingTheSignInShowsItsMessage)
 {
-    m_servidor.definirJson(QStringLiteral("Login"), R"({"message":"Usuário bloqueado","success":false})");
+    m_servidor.definirJson(QStringLiteral("Login"),
+                           R"({"message":"Usuário bloqueado","success":false})");
     TForm_Acesso login;
     login.show();
     login.Ed_Usuario()->setText(QStringLiteral("ADMIN"));
@@ -118,4 +131,39 @@ TEST_F(LoginServidorTeste, TheSessionAsksWhichDatabaseWhenTheCompanyHasSeveral)
     EXPECT_EQ(perguntas, 1);
     EXPECT_EQ(sistema.BancoPrincipal, m_outraEmpresa);
     EXPECT_TRUE(sistema.ChaveSenha.isEmpty()); // the password table is not read with a server
+}
+
+TEST_F(LoginServidorTeste, AListThatFillsAfterTheWindowWasShownIsOfferedNotChosen)
+{
+    m_servidor.definirJson(QStringLiteral("ListDatabases"), "[]");
+    TForm_Acesso login;
+    login.show();
+    EXPECT_EQ(login.cbEmpresa()->count(), 0);
+    definirLista(2); // the server gets its databases while the window is open
+    // The session's own pick among the company's databases (made when it is created).
+    TZeltConnection::definirDialogoSelecao([](const QStringList&, int) {
+        return EscolhaSelecao{ResultadoModal::OK, 1};
+    });
+    login.Ed_Usuario()->setText(QStringLiteral("ADMIN"));
+    login.Ed_Senha()->setText(QStringLiteral("segredo"));
+    try {
+        login.EfetuarLogin();
+        FAIL() << "signed into a database the operator never saw";
+    } catch (const ErroZelt& erro) {
+        EXPECT_EQ(erro.mensagem(), QStringLiteral("O ZeltServer não foi ativado."));
+    }
+    EXPECT_EQ(login.ResultadoLogin(), 0);
+    EXPECT_EQ(m_servidor.contar(QStringLiteral("Login")), 0);
+    EXPECT_EQ(ClienteGlobal().CurrentDatabase(), nullptr);
+    // Now the operator sees the entries and picks one.
+    ASSERT_EQ(login.cbEmpresa()->count(), 2);
+    EXPECT_TRUE(login.cbEmpresa()->isVisible());
+    EXPECT_TRUE(login.findChild<QLabel*>(QStringLiteral("lblEmpresa"))->isVisible());
+    login.cbEmpresa()->setCurrentIndex(1);
+    login.EfetuarLogin();
+    EXPECT_TRUE(m_dialogos->gravados.isEmpty())
+        << m_dialogos->gravados.value(0).texto.toStdString();
+    EXPECT_EQ(login.ResultadoLogin(), 1);
+    ASSERT_NE(ClienteGlobal().CurrentDatabase(), nullptr);
+    EXPECT_EQ(ClienteGlobal().CurrentDatabase()->Description, QStringLiteral("Beta"));
 }
