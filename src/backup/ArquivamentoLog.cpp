@@ -7,6 +7,10 @@
 
 #include <QMetaObject>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 namespace zelt {
 
 OpcoesArquivamentoLog OpcoesArquivamentoLog::daConexao(const TCRSQLConnection& conexao)
@@ -42,6 +46,9 @@ void ArquivamentoLog::iniciar(const OpcoesArquivamentoLog& opcoes)
 
 void ArquivamentoLog::trabalhar(OpcoesArquivamentoLog opcoes)
 {
+    // The embedded engine does its work on this thread: on a machine with few cores the window's
+    // thread must still get the processor first.
+    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
     FimArquivamentoLog fim;
     {
         // Made, used and destroyed on this thread: a Qt SQL connection belongs to one thread.
