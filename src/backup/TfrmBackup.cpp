@@ -403,38 +403,25 @@ void TfrmBackup::estadoExecutando(bool executando)
 
 // --- the run ---
 
-QCheckBox* TfrmBackup::caixaDe(int banco) const
+std::array<TfrmBackup::CamposBanco, 5> TfrmBackup::camposBancos() const
 {
-    switch (BancoBackup(banco)) {
-    case BancoBackup::Principal:
-        return chkPrincipal;
-    case BancoBackup::Acesso:
-        return chkAcesso;
-    case BancoBackup::Catalogo:
-        return chkCatalogo;
-    case BancoBackup::Xml:
-        return chkXml;
-    case BancoBackup::Agenda:
-        return chkAgenda;
-    }
-    return chkPrincipal;
+    auto* eu = const_cast<TfrmBackup*>(this);
+    std::array<CamposBanco, 5> campos{};
+    campos[size_t(BancoBackup::Principal)] = {chkPrincipal, &eu->CaminhoPrincipal};
+    campos[size_t(BancoBackup::Acesso)] = {chkAcesso, &eu->CaminhoAcesso};
+    campos[size_t(BancoBackup::Catalogo)] = {chkCatalogo, &eu->CaminhoCatalogo};
+    campos[size_t(BancoBackup::Xml)] = {chkXml, &eu->CaminhoXml};
+    campos[size_t(BancoBackup::Agenda)] = {chkAgenda, &eu->CaminhoAgenda};
+    return campos;
 }
 
-const QString& TfrmBackup::caminhoDe(int banco) const
+EscolhasBackup TfrmBackup::escolhasAtuais() const
 {
-    switch (BancoBackup(banco)) {
-    case BancoBackup::Principal:
-        return CaminhoPrincipal;
-    case BancoBackup::Acesso:
-        return CaminhoAcesso;
-    case BancoBackup::Catalogo:
-        return CaminhoCatalogo;
-    case BancoBackup::Xml:
-        return CaminhoXml;
-    case BancoBackup::Agenda:
-        return CaminhoAgenda;
-    }
-    return CaminhoPrincipal;
+    EscolhasBackup selecao;
+    const auto campos = camposBancos();
+    for (size_t i = 0; i < campos.size(); ++i)
+        selecao[i] = {campos[i].caixa->isChecked(), *campos[i].caminho};
+    return selecao;
 }
 
 QString TfrmBackup::destinoAtual() const
@@ -477,26 +464,24 @@ void TfrmBackup::btBackupClick()
         mmBkp->appendPlainText(
             QStringLiteral("Removido o arquivo parcial de uma cópia interrompida: %1").arg(nome));
 
-    for (const DescricaoBancoBackup& descricao : bancosNaOrdemDaExecucao()) {
-        const int banco = int(descricao.banco);
-        const QString rotulo = QString::fromUtf8(descricao.rotulo);
-        const QString caminho = caminhoDe(banco);
-        if (!caixaDe(banco)->isChecked()) {
-            registrarDesfecho(rotulo, Desfecho::NaoExecutado, QStringLiteral("desmarcado"));
+    for (const ItemPlanoBackup& item :
+         planoBackup(escolhasAtuais(), m_destinoExecucao, prefixo, carimbo)) {
+        if (item.decisao == DecisaoBanco::Desmarcado) {
+            registrarDesfecho(item.rotulo, Desfecho::NaoExecutado, QStringLiteral("desmarcado"));
             continue;
         }
-        if (caminho.isEmpty()) {
-            registrarDesfecho(rotulo, Desfecho::NaoExecutado, QStringLiteral("não configurado"));
+        if (item.decisao == DecisaoBanco::NaoConfigurado) {
+            registrarDesfecho(item.rotulo, Desfecho::NaoExecutado,
+                              QStringLiteral("não configurado"));
             continue;
         }
         if (m_fecharAoTerminar) {
-            registrarDesfecho(rotulo, Desfecho::NaoExecutado, QStringLiteral("janela fechada"));
+            registrarDesfecho(item.rotulo, Desfecho::NaoExecutado,
+                              QStringLiteral("janela fechada"));
             continue;
         }
-        const bool executado =
-            EfetuarBackup(nomeArquivoBackup(m_destinoExecucao, prefixo, descricao.banco, carimbo),
-                          caminho, rotulo);
-        if (descricao.banco == BancoBackup::Principal && executado && !m_fecharAoTerminar)
+        const bool executado = EfetuarBackup(item.arquivo, item.caminho, item.rotulo);
+        if (item.arquivaLog && executado && !m_fecharAoTerminar)
             ProcessarTabelaLog(prefixo, carimbo);
     }
 }
@@ -561,8 +546,9 @@ void TfrmBackup::AvisarNaoConfigurados()
     // The screen's order, not the run's.
     for (BancoBackup banco : {BancoBackup::Principal, BancoBackup::Acesso, BancoBackup::Catalogo,
                               BancoBackup::Agenda, BancoBackup::Xml}) {
-        QCheckBox* caixa = caixaDe(int(banco));
-        if (caixa->isChecked() && caminhoDe(int(banco)).isEmpty())
+        const CamposBanco campos = camposBancos()[size_t(banco)];
+        QCheckBox* caixa = campos.caixa;
+        if (caixa->isChecked() && campos.caminho->isEmpty())
             lista << caixa->text();
     }
     if (lista.isEmpty())

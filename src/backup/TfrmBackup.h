@@ -1,11 +1,13 @@
 #pragma once
 
+#include "backup/PlanoBackup.h"
 #include "framework/mdi/TfMdiChild.h"
 
 #include <QList>
 #include <QPointer>
 #include <QString>
 
+#include <array>
 #include <functional>
 
 class QCheckBox;
@@ -141,8 +143,14 @@ private:
     void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);
     bool CatalogoConfigurado();
     bool XmlConfigurado();
-    QCheckBox* caixaDe(int banco) const;
-    const QString& caminhoDe(int banco) const;
+    // The box and the path field of each database, by int(BancoBackup).
+    struct CamposBanco
+    {
+        QCheckBox* caixa;
+        QString* caminho;
+    };
+    std::array<CamposBanco, 5> camposBancos() const;
+    EscolhasBackup escolhasAtuais() const;
     QString destinoAtual() const;
     void fecharJanela();
     void fecharSePedido();

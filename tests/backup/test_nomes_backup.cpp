@@ -2,6 +2,7 @@
 #include "backup/BancoEmbutido.h"
 #include "backup/GbakRunner.h"
 #include "backup/NomesBackup.h"
+#include "backup/PlanoBackup.h"
 #include "backup/VerificacaoVersao.h"
 
 #include <gtest/gtest.h>
@@ -185,4 +186,47 @@ TEST(BancoEmbutido, WhichPathsTheEmbeddedEngineOpens)
     for (const auto& caso : casos)
         EXPECT_EQ(BancoEmbutido::ehCaminhoEmbutido(QString::fromUtf8(caso.banco)), caso.embutido)
             << caso.banco;
+}
+
+TEST(PlanoBackup, EveryDatabaseInRunOrderWithItsFileAndDecision)
+{
+    EscolhasBackup selecao;
+    selecao[size_t(BancoBackup::Principal)] = {true, QStringLiteral("srv:/dados/PRINCIPAL.FDB")};
+    selecao[size_t(BancoBackup::Acesso)] = {false, QStringLiteral("/dados/ACESSO.FDB")};
+    selecao[size_t(BancoBackup::Catalogo)] = {true, QString()};
+    selecao[size_t(BancoBackup::Xml)] = {true, QStringLiteral("/dados/XML.FDB")};
+    selecao[size_t(BancoBackup::Agenda)] = {false, QString()};
+    const QList<ItemPlanoBackup> plano =
+        planoBackup(selecao, QStringLiteral("/bkp/pasta com espaço"), QStringLiteral("ACMELTDA"),
+                    QStringLiteral("050324_1407"));
+    const struct
+    {
+        BancoBackup banco;
+        const char* rotulo;
+        const char* arquivo;
+        DecisaoBanco decisao;
+        bool arquivaLog;
+    } esperados[] = {
+        {BancoBackup::Principal, "Principal", "ACMELTDA_050324_1407.fbk", DecisaoBanco::Executar,
+         true},
+        {BancoBackup::Acesso, "Usuários", "ACMELTDA_ACESSO_050324_1407.fbk",
+         DecisaoBanco::Desmarcado, false},
+        {BancoBackup::Catalogo, "Catálogo", "ACMELTDA_CATALOGO_050324_1407.fbk",
+         DecisaoBanco::NaoConfigurado, false},
+        {BancoBackup::Xml, "Xml_Nfe", "ACMELTDA_XML_NFE_050324_1407.fbk", DecisaoBanco::Executar,
+         false},
+        {BancoBackup::Agenda, "Agenda", "ACMELTDA_AGENDA_050324_1407.fbk", DecisaoBanco::Desmarcado,
+         false},
+    };
+    ASSERT_EQ(plano.size(), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(plano[i].banco, esperados[i].banco);
+        EXPECT_EQ(plano[i].rotulo, QString::fromUtf8(esperados[i].rotulo));
+        EXPECT_EQ(plano[i].arquivo, QStringLiteral("/bkp/pasta com espaço/") +
+                                        QString::fromUtf8(esperados[i].arquivo));
+        EXPECT_EQ(plano[i].decisao, esperados[i].decisao);
+        EXPECT_EQ(plano[i].arquivaLog, esperados[i].arquivaLog);
+        EXPECT_EQ(plano[i].caminho, selecao[size_t(esperados[i].banco)].caminho);
+    }
 }
