@@ -68,9 +68,25 @@ template <typename F> void TfrmBackup::protegido(F&& tratador)
     }
 }
 
-TfrmBackup::TfrmBackup(QWidget* dono, const QString& caminhoTela)
-    : TfMdiChild(dono, caminhoTela), m_arquivoLog(new ArquivoTabelaLog(this))
+AmbienteBackup AmbienteBackup::padrao()
 {
+    AmbienteBackup ambiente;
+    ambiente.versaoClienteLocal = [] {
+        return SistemaAtual().VersaoArquivo(QStringLiteral("fbclient.dll"));
+    };
+    ambiente.versaoServidor = [] { return SistemaAtual().VersaoBancoServidor(); };
+    return ambiente;
+}
+
+TfrmBackup::TfrmBackup(QWidget* dono, const QString& caminhoTela, AmbienteBackup ambiente)
+    : TfMdiChild(dono, caminhoTela), m_ambiente(std::move(ambiente)),
+      m_arquivoLog(new ArquivoTabelaLog(this))
+{
+    const AmbienteBackup real = AmbienteBackup::padrao();
+    if (!m_ambiente.versaoClienteLocal)
+        m_ambiente.versaoClienteLocal = real.versaoClienteLocal;
+    if (!m_ambiente.versaoServidor)
+        m_ambiente.versaoServidor = real.versaoServidor;
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Cópia de Segurança (Backup)"));
     montarTela();
@@ -521,8 +537,8 @@ void TfrmBackup::mostrarResumo()
 
 bool TfrmBackup::ValidarDestino()
 {
-    const QString local = VersaoClienteLocal();
-    const QString servidor = VersaoServidor();
+    const QString local = m_ambiente.versaoClienteLocal();
+    const QString servidor = m_ambiente.versaoServidor();
     if (!VerificacaoVersao::compativel(local, servidor)) {
         Erro(VerificacaoVersao::mensagem(local, servidor));
         return false;
@@ -557,16 +573,6 @@ void TfrmBackup::AvisarNaoConfigurados()
                           lista.join(u'\n') +
                           QStringLiteral("\n\nEntre em Contato com o Suporte para Agendar a "
                                          "Configuração dos Banco de Dados."));
-}
-
-QString TfrmBackup::VersaoClienteLocal() const
-{
-    return SistemaAtual().VersaoArquivo(QStringLiteral("fbclient.dll"));
-}
-
-QString TfrmBackup::VersaoServidor()
-{
-    return SistemaAtual().VersaoBancoServidor();
 }
 
 QString TfrmBackup::LocalizarGbak() const

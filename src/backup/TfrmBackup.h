@@ -24,6 +24,18 @@ class ArquivoTabelaLog;
 class GbakRunner;
 class TNvButton;
 
+// What the backup window asks of the outside world besides the session, given at construction
+// so that tests can answer for it (empty members take the real source).
+struct AmbienteBackup
+{
+    // The version of the Firebird client library in use, and the server's engine version.
+    std::function<QString()> versaoClienteLocal;
+    std::function<QString()> versaoServidor;
+
+    // The real sources: the session's client library and its main connection.
+    static AmbienteBackup padrao();
+};
+
 // "Cópia de Segurança (Backup)": backs up the installation's databases with the server's backup
 // tool, then archives and purges the oldest change-log rows. The work itself is done by
 // GbakRunner (the tool) and ArquivoTabelaLog (the LOG archive); this window collects the
@@ -40,7 +52,8 @@ class TfrmBackup : public TfMdiChild
 {
     Q_OBJECT
 public:
-    explicit TfrmBackup(QWidget* dono = nullptr, const QString& caminhoTela = {});
+    explicit TfrmBackup(QWidget* dono = nullptr, const QString& caminhoTela = {},
+                        AmbienteBackup ambiente = {});
     ~TfrmBackup() override;
 
     // --- components (object names as the suite names them) ---
@@ -129,10 +142,6 @@ protected:
     void closeEvent(QCloseEvent* evento) override;
     bool eventFilter(QObject* objeto, QEvent* evento) override;
 
-    // The version of the Firebird client library in use and the server's engine version.
-    virtual QString VersaoClienteLocal() const;
-    virtual QString VersaoServidor();
-
 private:
     void montarTela();
     void ligarEventos();
@@ -158,6 +167,7 @@ private:
     // is shown by the default error report.
     template <typename F> void protegido(F&& tratador);
 
+    AmbienteBackup m_ambiente;
     ArquivoTabelaLog* m_arquivoLog;
     QPointer<GbakRunner> m_runner;
     QPointer<ArquivamentoLog> m_arquivamento;

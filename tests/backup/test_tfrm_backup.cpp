@@ -44,22 +44,27 @@ using namespace zelt::teste;
 
 namespace {
 
-// The window with the two version sources replaceable, for the version check.
+// The window with the two version sources answerable through its environment, for the version
+// check; unset, they are the real ones.
 class JanelaBackup : public TfrmBackup
 {
 public:
-    using TfrmBackup::TfrmBackup;
+    explicit JanelaBackup(QWidget* dono = nullptr) : TfrmBackup(dono, {}, ambiente(this)) {}
     std::optional<QString> versaoLocal;
     std::optional<QString> versaoServidor;
 
-protected:
-    QString VersaoClienteLocal() const override
+private:
+    static AmbienteBackup ambiente(JanelaBackup* janela)
     {
-        return versaoLocal ? *versaoLocal : TfrmBackup::VersaoClienteLocal();
-    }
-    QString VersaoServidor() override
-    {
-        return versaoServidor ? *versaoServidor : TfrmBackup::VersaoServidor();
+        AmbienteBackup real = AmbienteBackup::padrao();
+        AmbienteBackup ambiente;
+        ambiente.versaoClienteLocal = [janela, real] {
+            return janela->versaoLocal ? *janela->versaoLocal : real.versaoClienteLocal();
+        };
+        ambiente.versaoServidor = [janela, real] {
+            return janela->versaoServidor ? *janela->versaoServidor : real.versaoServidor();
+        };
+        return ambiente;
     }
 };
 
