@@ -91,55 +91,18 @@ QProcessEnvironment GbakRunner::ambiente(const OpcoesGbak& opcoes, QProcessEnvir
     return base;
 }
 
-namespace {
-
-// Host names may hold characters that do not belong in a file name.
-QString hostParaNome()
-{
-    QString host = QSysInfo::machineHostName();
-    static const QRegularExpression fora(QStringLiteral("[^A-Za-z0-9_-]"));
-    host.replace(fora, QStringLiteral("_"));
-    return host.isEmpty() ? QStringLiteral("host") : host;
-}
-
-bool processoExiste(qint64 pid)
-{
-    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH);
-}
-
-} // namespace
-
 QString GbakRunner::arquivoParcial(const QString& arquivoBackup, qint64 pid)
 {
-    return arquivoBackup + QStringLiteral(".%1.%2.parcial").arg(hostParaNome()).arg(pid);
+    return arquivoBackup + u'.' + marcaProcesso(pid) + QStringLiteral(".parcial");
 }
 
 QStringList GbakRunner::removerParciaisAbandonados(const QString& pasta)
 {
-    QStringList removidos;
-    if (pasta.trimmed().isEmpty())
-        return removidos;
-    const QString host = hostParaNome();
-    const QString sufixo = u'.' + host + u'.';
-    const QDir dir(pasta);
-    for (const QString& nome :
-         dir.entryList({QStringLiteral("*.parcial")}, QDir::Files | QDir::Hidden)) {
-        // "<backup>.<host>.<pid>.parcial": only this host's processes can be checked here; a
-        // file of another workstation on a shared folder is its own business.
-        const QString semFim = nome.chopped(int(qstrlen(".parcial")));
-        const qsizetype ponto = semFim.lastIndexOf(u'.');
-        if (ponto < 0)
-            continue;
-        bool ok = false;
-        const qint64 pid = semFim.mid(ponto + 1).toLongLong(&ok);
-        if (!ok || !semFim.left(ponto + 1).endsWith(sufixo))
-            continue;
-        if (processoExiste(pid))
-            continue;
-        if (QFile::remove(dir.filePath(nome)))
-            removidos << nome;
-    }
-    return removidos;
+    static const QRegularExpression parcial(
+        QStringLiteral("^.+\\.(?<host>[A-Za-z0-9_-]+)\\.(?<pid>\\d+)\\.parcial$"));
+    // The LOG archive's temporary files come from the same run: they go the same way.
+    return removerDeProcessosMortos(pasta, parcial) +
+           removerDeProcessosMortos(pasta, padraoTemporario());
 }
 
 qint64 GbakRunner::bytesDaLinhaFinal(const QString& saida)

@@ -1,9 +1,13 @@
 #include "platform/ArquivoSeguro.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSysInfo>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -54,9 +58,48 @@ QString motivoFalhaArquivo(int codigoErro)
     }
 }
 
+QString marcaProcesso(qint64 pid)
+{
+    QString host = QSysInfo::machineHostName();
+    static const QRegularExpression fora(QStringLiteral("[^A-Za-z0-9_-]"));
+    host.replace(fora, QStringLiteral("_"));
+    if (host.isEmpty())
+        host = QStringLiteral("host");
+    return host + u'.' + QString::number(pid);
+}
+
+QStringList removerDeProcessosMortos(const QString& pasta, const QRegularExpression& padrao)
+{
+    QStringList removidos;
+    if (pasta.trimmed().isEmpty())
+        return removidos;
+    const QString meuHost = marcaProcesso(0).section(u'.', 0, 0);
+    const QDir dir(pasta);
+    for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch achado = padrao.match(nome);
+        if (!achado.hasMatch() || achado.captured(QStringLiteral("host")) != meuHost)
+            continue;
+        bool ok = false;
+        const qint64 pid = achado.captured(QStringLiteral("pid")).toLongLong(&ok);
+        if (!ok || pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // alive, or not ours to judge
+        if (QFile::remove(dir.filePath(nome)))
+            removidos << nome;
+    }
+    return removidos;
+}
+
+const QRegularExpression& padraoTemporario()
+{
+    static const QRegularExpression padrao(
+        QStringLiteral("^.+\\.(?<host>[A-Za-z0-9_-]+)\\.(?<pid>\\d+)\\.[A-Za-z0-9]{6}\\.tmp$"));
+    return padrao;
+}
+
 int abrirTemporarioAoLado(const QString& destino, QString& temporario)
 {
-    QByteArray modelo = QFile::encodeName(destino) + ".XXXXXX.tmp";
+    QByteArray modelo = QFile::encodeName(destino) + '.' +
+                        marcaProcesso(QCoreApplication::applicationPid()).toUtf8() + ".XXXXXX.tmp";
     // mkstemps creates the file 0600 with O_EXCL.
     const int fd = ::mkostemps(modelo.data(), 4, O_CLOEXEC);
     if (fd < 0)

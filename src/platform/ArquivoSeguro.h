@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QRegularExpression>
 #include <QString>
+#include <QStringList>
 
 #include <cstddef>
 
@@ -14,9 +16,22 @@ namespace zelt {
 // Why writing a file failed, in Portuguese ("o disco está cheio", ...).
 QString motivoFalhaArquivo(int codigoErro);
 
-// Creates an owner-only temporary file beside destino, open for writing. Returns its descriptor
-// and its name in temporario, or -1 with errno set.
+// "<host>.<pid>" of a process of this machine, as temporary files carry it so that a later run
+// can tell whether their writer is gone. The host is reduced to characters safe in a file name.
+QString marcaProcesso(qint64 pid);
+
+// Removes the files of pasta whose names match padrao, a pattern whose named groups "host" and
+// "pid" give the writer (see marcaProcesso), when the writer is a process of this host that no
+// longer exists. Files of other workstations on a shared folder are theirs. Returns the names
+// removed.
+QStringList removerDeProcessosMortos(const QString& pasta, const QRegularExpression& padrao);
+
+// Creates an owner-only temporary file beside destino, open for writing: "<destino>.<host>.<pid>.
+// XXXXXX.tmp". Returns its descriptor and its name in temporario, or -1 with errno set.
 int abrirTemporarioAoLado(const QString& destino, QString& temporario);
+
+// The temporary files abrirTemporarioAoLado makes, for removerDeProcessosMortos.
+const QRegularExpression& padraoTemporario();
 
 // Writes every byte (retrying short writes). 0 or errno.
 int gravarTudo(int fd, const char* dados, size_t tamanho);

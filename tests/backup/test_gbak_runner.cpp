@@ -3,6 +3,7 @@
 
 #include "backup/GbakRunner.h"
 #include "backup/LocalizadorGbak.h"
+#include "platform/ArquivoSeguro.h"
 #include "support/BancoTeste.h"
 
 #include <QCoreApplication>
@@ -259,7 +260,8 @@ TEST_F(RunnerTeste, TheToolDiesWithTheProgramAndTheNextRunRemovesItsPartialFile)
     ASSERT_TRUE(dito.contains("pronto")) << programa.readAllStandardError().toStdString();
     const qint64 pidFerramenta = lerPid(m_pasta);
     ASSERT_TRUE(processoVivo(pidFerramenta));
-    const QString parcial = GbakRunner::arquivoParcial(m_backup, programa.processId());
+    const qint64 pidPrograma = programa.processId();
+    const QString parcial = GbakRunner::arquivoParcial(m_backup, pidPrograma);
     ASSERT_TRUE(QFileInfo::exists(parcial));
 
     // A file of a live process of this host and one of another workstation stay.
@@ -272,15 +274,24 @@ TEST_F(RunnerTeste, TheToolDiesWithTheProgramAndTheNextRunRemovesItsPartialFile)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
 
-    ::kill(pid_t(programa.processId()), SIGKILL);
+    ::kill(pid_t(pidPrograma), SIGKILL);
     programa.waitForFinished(kLimiteMs);
     // The kernel ends the tool on its parent's death; give it the time it takes.
     for (int i = 0; i < 200 && processoVivo(pidFerramenta); ++i)
         QThread::msleep(50);
     EXPECT_FALSE(processoVivo(pidFerramenta)) << "the tool outlived the program";
 
+    // An archive's temporary file the dead program was writing goes too.
+    const QString temporario =
+        QDir(m_pasta).filePath(QStringLiteral("ACME_TAB_LOG.CDS.") + marcaProcesso(pidPrograma) +
+                               QStringLiteral(".aB3xYz.tmp"));
+    {
+        QFile f(temporario);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
     EXPECT_EQ(GbakRunner::removerParciaisAbandonados(m_pasta),
-              QStringList{QFileInfo(parcial).fileName()});
+              (QStringList{QFileInfo(parcial).fileName(), QFileInfo(temporario).fileName()}));
+    EXPECT_FALSE(QFileInfo::exists(temporario));
     EXPECT_FALSE(QFileInfo::exists(parcial));
     EXPECT_TRUE(QFileInfo::exists(vivo));
     EXPECT_TRUE(QFileInfo::exists(outraEstacao));
