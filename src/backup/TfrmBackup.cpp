@@ -10,13 +10,14 @@
 #include "backup/VerificacaoVersao.h"
 #include "config/ArquivoIni.h"
 #include "config/TSistema.h"
-#include "framework/AplicacaoZelt.h"
+#include "config/UsuarioSuporte.h"
 #include "framework/Erros.h"
-#include "framework/ImagensPadrao.h"
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
-#include "framework/TNvButton.h"
 #include "platform/PastaPrograma.h"
+#include "widgets/AplicacaoZelt.h"
+#include "widgets/ImagensPadrao.h"
+#include "widgets/TNvButton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -40,8 +41,6 @@
 namespace zelt {
 
 namespace {
-
-const QString kNorvik = QStringLiteral("NORVIK");
 
 // The standard message dialog with one OK button.
 void dialogoPadrao(TipoMensagem tipo, const QString& titulo, const QString& texto)
@@ -201,7 +200,7 @@ void TfrmBackup::FormShow()
     TfMdiChild::FormShow();
     protegido([this] {
         TSistema& sistema = SistemaAtual();
-        const bool norvik = sistema.NomeEmpresa == kNorvik;
+        const bool norvik = ehInstalacaoNorvik(sistema.NomeEmpresa);
         if (norvik) {
             chkCatalogo->setChecked(false);
             chkAgenda->setChecked(false);
@@ -726,7 +725,7 @@ void TfrmBackup::ProcessarTabelaLog(const QString& prefixo, const QString& carim
 void TfrmBackup::GravarLogBackup(const QString& tipo)
 {
     TSistema& sistema = SistemaAtual();
-    if (sistema.Usuario == kNorvik) // the maker's support user leaves no trace
+    if (ehUsuarioSuporte(sistema.Usuario)) // the maker's support user leaves no trace
         return;
     m_arquivoLog->GravarLogBackup(tipo, sistema.Usuario, sistema.DataHoraServidor());
 }
