@@ -1,4 +1,5 @@
 #include "config/TSistema.h"
+#include "framework/Erros.h"
 #include "mdi/TagJanela.h"
 #include "mdi/TfMdiChild.h"
 #include "mdi/TfrmFormJanelaMinimizada.h"
@@ -18,6 +19,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace zelt;
@@ -48,6 +50,8 @@ public:
         ++mostrada;
         TfMdiChild::FormShow();
     }
+    // A click handler of the window, run the way every working window runs them.
+    void clicar(const std::function<void()>& tratador) { protegido(tratador); }
     QLineEdit* edA;
     QLineEdit* edB;
     QPlainTextEdit* memo;
@@ -166,6 +170,23 @@ TEST_F(MdiTeste, LegendIsCutAtFortyCharacters)
     EXPECT_EQ(tile.Legenda(), quarenta + QStringLiteral("..."));
     EXPECT_EQ(tagDe(&tile), 99);
     EXPECT_EQ(tile.size(), QSize(296, 38));
+}
+
+TEST_F(MdiTeste, AHandlerThatThrowsIsReportedAndTheWindowStaysOpen)
+{
+    DialogosGravados dialogos;
+    auto* janela = new JanelaTeste(QStringLiteral("x"));
+    janela->MostrarMdi();
+    bool depois = false;
+    janela->clicar([] { throw EDatabaseError(QStringLiteral("conexão perdida")); });
+    janela->clicar([&depois] { depois = true; });
+    EXPECT_TRUE(depois);
+    ASSERT_EQ(dialogos->gravados.size(), 1);
+    EXPECT_EQ(dialogos->gravados[0].tipo, TipoMensagem::Erro);
+    EXPECT_EQ(dialogos->gravados[0].texto, QStringLiteral("conexão perdida"));
+    EXPECT_EQ(dialogos->gravados[0].botoes, QList<BotaoMensagem>{BotaoMensagem::Ok});
+    EXPECT_TRUE(janela->isVisible());
+    janela->subJanela()->close();
 }
 
 TEST_F(MdiTeste, F4HeldRefusesToCloseATile)

@@ -1,10 +1,12 @@
 #include "widgets/TNvBackgroundPanel.h"
 #include "widgets/TNvConfigPesq.h"
+#include "widgets/ValidadorMaiusculas.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 #include <memory>
@@ -178,4 +180,12 @@ TEST(TNvConfigPesq, EntryCreatesItsWindow)
     QWidget* janela = item->CriarJanela(&pai);
     EXPECT_EQ(janela->parent(), &pai);
     EXPECT_EQ(janela->objectName(), QStringLiteral("frmPesqCidade"));
+}
+
+TEST(ValidadorMaiusculas, WhatIsTypedComesOutInUpperCase)
+{
+    QLineEdit edit;
+    edit.setValidator(new ValidadorMaiusculas(&edit));
+    edit.insert(QStringLiteral("joão da silva"));
+    EXPECT_EQ(edit.text(), QStringLiteral("JOÃO DA SILVA"));
 }
