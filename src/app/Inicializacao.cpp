@@ -1,9 +1,9 @@
 #include "app/Inicializacao.h"
 
-#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/Permissoes.h"
 #include "access/login/RegistroAcesso.h"
 #include "access/login/TForm_Acesso.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/servidor/TZeltConnection.h"
 #include "app/RegistroJanelas.h"
 #include "app/TfrmPrincipal.h"
@@ -11,9 +11,9 @@
 #include "config/Segredos.h"
 #include "config/TNorvikApi.h"
 #include "config/TSistema.h"
-#include "framework/AplicacaoZelt.h"
 #include "framework/TextoUtil.h"
 #include "platform/MarcaRegistro.h"
+#include "widgets/AplicacaoZelt.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -63,9 +63,8 @@ int executarPrograma()
     sistema.Usuario = usuarioDigitado;
     NorvikApi().Usuario = usuarioDigitado;
 
-    TfrmPrincipal::definirAplicadorPermissoes([](QMenuBar* menu) {
-        AplicarPermissoes(menu, SistemaAtual().FormPrincipal);
-    });
+    TfrmPrincipal::definirAplicadorPermissoes(
+        [](QMenuBar* menu) { AplicarPermissoes(menu, SistemaAtual().FormPrincipal); });
     TfrmPrincipal principal;
     TDmGlobal global(QCoreApplication::instance());
     principal.show();

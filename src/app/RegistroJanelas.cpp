@@ -2,10 +2,10 @@
 
 #include "app/TfrmPrincipal.h"
 #include "backup/TfrmBackup.h"
-#include "validation/TfrmValidaBkp.h"
 #include "changelog/TfrmLogAtuAplic.h"
-#include "framework/mdi/TfMdiChild.h"
+#include "mdi/TfMdiChild.h"
 #include "parametros/TfrmParametrosFormulario.h"
+#include "validation/TfrmValidaBkp.h"
 
 #include <QPointer>
 
@@ -32,7 +32,8 @@ void registrarJanelasDoPrograma()
     acoes.logAlteracoes = [](TfMdiChild& janela) {
         static QPointer<TfrmLogAtuAplic> visor;
         mostrarUnica(visor, [&] {
-            return new TfrmLogAtuAplic(&janela, QStringLiteral("ZELT"), janela.objectName().toUpper());
+            return new TfrmLogAtuAplic(&janela, QStringLiteral("ZELT"),
+                                       janela.objectName().toUpper());
         });
     };
     acoes.parametrosTela = [](TfMdiChild& janela) {

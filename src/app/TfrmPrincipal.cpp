@@ -2,8 +2,9 @@
 
 #include "app/FigurasPrincipal.h"
 #include "config/TSistema.h"
-#include "framework/AplicacaoZelt.h"
-#include "framework/mdi/TfMdiChild.h"
+#include "config/UsuarioSuporte.h"
+#include "mdi/TfMdiChild.h"
+#include "widgets/AplicacaoZelt.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -165,7 +166,7 @@ void TfrmPrincipal::FormShow()
     m_paineis[0]->setText(textoVersao(QCoreApplication::applicationFilePath()));
     m_paineis[2]->setText(sistema.BancoPrincipal);
     m_paineis[3]->setText(QStringLiteral("Usuário: ") + sistema.Usuario);
-    if (sistema.Usuario != QStringLiteral("NORVIK") && fabricas().permissoes)
+    if (!ehUsuarioSuporte(sistema.Usuario) && fabricas().permissoes)
         fabricas().permissoes(menuBar());
     LayoutFiguras();
 }

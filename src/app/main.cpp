@@ -1,7 +1,7 @@
 #include "app/Inicializacao.h"
 #include "config/TSistema.h"
-#include "framework/AplicacaoZelt.h"
 #include "framework/FormatosRegionais.h"
+#include "widgets/AplicacaoZelt.h"
 
 #include <cstdio>
 

@@ -10,13 +10,14 @@
 #include "backup/VerificacaoVersao.h"
 #include "config/ArquivoIni.h"
 #include "config/TSistema.h"
-#include "framework/AplicacaoZelt.h"
+#include "config/UsuarioSuporte.h"
 #include "framework/Erros.h"
-#include "framework/ImagensPadrao.h"
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
-#include "framework/TNvButton.h"
 #include "platform/PastaPrograma.h"
+#include "widgets/AplicacaoZelt.h"
+#include "widgets/ImagensPadrao.h"
+#include "widgets/TNvButton.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -41,15 +42,6 @@ namespace zelt {
 
 namespace {
 
-const QString kNorvik = QStringLiteral("NORVIK");
-
-// The standard message dialog with one OK button.
-void dialogoPadrao(TipoMensagem tipo, const QString& titulo, const QString& texto)
-{
-    ServicoDialogos::atual().mensagem(
-        {tipo, titulo, texto, {BotaoMensagem::Ok}, BotaoMensagem::Ok});
-}
-
 void riscar(QCheckBox* caixa, bool riscada)
 {
     QFont fonte = caixa->font();
@@ -58,15 +50,6 @@ void riscar(QCheckBox* caixa, bool riscada)
 }
 
 } // namespace
-
-template <typename F> void TfrmBackup::protegido(F&& tratador)
-{
-    try {
-        tratador();
-    } catch (const std::exception& erro) {
-        relatarErro(erro);
-    }
-}
 
 AmbienteBackup AmbienteBackup::padrao()
 {
@@ -217,7 +200,7 @@ void TfrmBackup::FormShow()
     TfMdiChild::FormShow();
     protegido([this] {
         TSistema& sistema = SistemaAtual();
-        const bool norvik = sistema.NomeEmpresa == kNorvik;
+        const bool norvik = ehInstalacaoNorvik(sistema.NomeEmpresa);
         if (norvik) {
             chkCatalogo->setChecked(false);
             chkAgenda->setChecked(false);
@@ -599,7 +582,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
         QStringList pastas;
         for (const QString& pasta : LocalizadorGbak::pastasProcuradas(pastaPrograma()))
             pastas << QDir::toNativeSeparators(pasta);
-        dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
+        DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
                       QStringLiteral("O utilitário gbak do Firebird não foi localizado. Ele deve "
                                      "estar na pasta do aplicativo, na sua pasta bkp ou em uma "
                                      "pasta do PATH, pertencer ao administrador (root) ou a este "
@@ -649,7 +632,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
     const QString motivo = resultado.motivo();
     registrarDesfecho(rotulo, Desfecho::Falhou, motivo.section(u'\n', 0, 0));
     mmBkp->appendPlainText(QStringLiteral("ERRO: ") + motivo);
-    dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
+    DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
                   QStringLiteral("Falha ao efetuar o Backup em ") + rotulo + u'.');
     return true;
 }
@@ -700,7 +683,7 @@ void TfrmBackup::ProcessarTabelaLog(const QString& prefixo, const QString& carim
     if (!fim.sucesso) {
         registrarDesfecho(rotulo, Desfecho::Falhou, fim.erro);
         mmBkp->appendPlainText(QStringLiteral("ERRO: ") + fim.erro);
-        dialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
+        DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
                       QStringLiteral("Falha ao arquivar os registros da Tabela LOG; nenhum "
                                      "registro foi removido.\n\n") +
                           fim.erro +
@@ -718,7 +701,7 @@ void TfrmBackup::ProcessarTabelaLog(const QString& prefixo, const QString& carim
 void TfrmBackup::GravarLogBackup(const QString& tipo)
 {
     TSistema& sistema = SistemaAtual();
-    if (sistema.Usuario == kNorvik) // the maker's support user leaves no trace
+    if (ehUsuarioSuporte(sistema.Usuario)) // the maker's support user leaves no trace
         return;
     m_arquivoLog->GravarLogBackup(tipo, sistema.Usuario, sistema.DataHoraServidor());
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "backup/PlanoBackup.h"
-#include "framework/mdi/TfMdiChild.h"
+#include "mdi/TfMdiChild.h"
 
 #include <QList>
 #include <QPointer>
@@ -163,9 +163,6 @@ private:
     QString destinoAtual() const;
     void fecharJanela();
     void fecharSePedido();
-    // Runs an event handler at the boundary of the event loop: an error ends the handler and
-    // is shown by the default error report.
-    template <typename F> void protegido(F&& tratador);
 
     AmbienteBackup m_ambiente;
     ArquivoTabelaLog* m_arquivoLog;

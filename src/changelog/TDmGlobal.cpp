@@ -8,7 +8,7 @@
 #include "data/TNvSQLQuery.h"
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
-#include "framework/ImagensPadrao.h"
+#include "widgets/ImagensPadrao.h"
 
 #include <QPointer>
 
@@ -165,13 +165,14 @@ void TDmGlobal::GravarLogDataSet(const QString& tabela, TNvClientDataSet& dataSe
         switch (d.UpdateStatus()) {
         case StatusAtualizacao::Excluido:
             if (nome == QStringLiteral("ITENSPV_EMBALAGEM"))
-                GravarLog(chaveRegistro, tabela, QStringLiteral("EXCLUIDO"), texto(d, "NUMERACAO_IT"),
-                          texto(d, "QTPARES_IT"));
-            else if (nome == QStringLiteral("LANCTO"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("EXCLUIDO"),
-                          QStringLiteral("Data: ") + texto(d, "DATA_LA") + QStringLiteral(" - Valor: ") +
-                              formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA"))->AsFloat(), 2),
-                          QString());
+                          texto(d, "NUMERACAO_IT"), texto(d, "QTPARES_IT"));
+            else if (nome == QStringLiteral("LANCTO"))
+                GravarLog(
+                    chaveRegistro, tabela, QStringLiteral("EXCLUIDO"),
+                    QStringLiteral("Data: ") + texto(d, "DATA_LA") + QStringLiteral(" - Valor: ") +
+                        formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA"))->AsFloat(), 2),
+                    QString());
             else if (nome == QStringLiteral("FICHA_CORTE_ATU_SETOR"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("EXCLUIDO"),
                           texto(d, "ID_FICHA_CORTE_FS") + u'|' + texto(d, "SETOR_FS") + u'|' +
@@ -186,20 +187,21 @@ void TDmGlobal::GravarLogDataSet(const QString& tabela, TNvClientDataSet& dataSe
             break;
         case StatusAtualizacao::Inserido:
             if (nome == QStringLiteral("ITENSPV_EMBALAGEM"))
-                GravarLog(chaveRegistro, tabela, QStringLiteral("INSERIDO"), texto(d, "NUMERACAO_IT"),
-                          texto(d, "QTPARES_IT"));
-            else if (nome == QStringLiteral("LANCTO"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("INSERIDO"),
-                          QStringLiteral("Data: ") + texto(d, "DATA_LA") + QStringLiteral(" - Valor: ") +
-                              formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA"))->AsFloat(), 2),
-                          QString());
+                          texto(d, "NUMERACAO_IT"), texto(d, "QTPARES_IT"));
+            else if (nome == QStringLiteral("LANCTO"))
+                GravarLog(
+                    chaveRegistro, tabela, QStringLiteral("INSERIDO"),
+                    QStringLiteral("Data: ") + texto(d, "DATA_LA") + QStringLiteral(" - Valor: ") +
+                        formatarNumero(d.FieldByName(QStringLiteral("VALOR_LA"))->AsFloat(), 2),
+                    QString());
             else if (nome != QStringLiteral("FICHA_CORTE_ATU_SETOR"))
                 GravarLog(chaveRegistro, tabela, QStringLiteral("INSERIDO"),
                           QStringLiteral("INSERIDO"), QStringLiteral("INSERIDO"));
             break;
         case StatusAtualizacao::NaoModificado: {
-            const QString chave = nome == QStringLiteral("LANCTO") ? texto(d, "CODLANCTO_LA")
-                                                                   : chaveRegistro;
+            const QString chave =
+                nome == QStringLiteral("LANCTO") ? texto(d, "CODLANCTO_LA") : chaveRegistro;
             for (int i = 0; i < d.FieldCount(); ++i)
                 AdicionarCampoLog(lista, d.Fields(i)->FieldName(), d.Fields(i)->AsString(), u'U');
             d.Next();

@@ -2,15 +2,16 @@
 
 #include "config/Segredos.h"
 #include "config/TSistema.h"
+#include "config/UsuarioSuporte.h"
 #include "data/ModeloClientDataSet.h"
 #include "data/TCampo.h"
 #include "data/TFieldDefs.h"
 #include "data/TNvClientDataSet.h"
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
-#include "framework/ImagensPadrao.h"
-#include "framework/TNvButton.h"
-#include "framework/TNvImageList.h"
+#include "widgets/ImagensPadrao.h"
+#include "widgets/TNvButton.h"
+#include "widgets/TNvImageList.h"
 
 #include <QEventLoop>
 #include <QGroupBox>
@@ -275,7 +276,7 @@ void TfrmLogAtuAplic::CarregarVersoes(const QString& programa, const QString& fo
         throw ErroZelt(objeto.value(QStringLiteral("message")).toString());
 
     TSistema& sistema = SistemaAtual();
-    const bool suporte = sistema.Usuario == QStringLiteral("NORVIK");
+    const bool suporte = ehUsuarioSuporte(sistema.Usuario);
     for (const QJsonValue& valor : objeto.value(QStringLiteral("result")).toArray()) {
         const QJsonObject entrada = valor.toObject();
         const QString empresa = entrada.value(QStringLiteral("empresa")).toString();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/mdi/TfMdiChild.h"
+#include "mdi/TfMdiChild.h"
 
 #include <QByteArray>
 #include <QString>

@@ -10,7 +10,6 @@
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
 #include "framework/Mensagens.h"
-#include "framework/ServicoDialogos.h"
 #include "framework/ValorPorExtenso.h"
 #include "platform/PastaPrograma.h"
 
@@ -259,11 +258,7 @@ void TSistema::ConfigurarConexoes()
         ConfigurarConexaoDevart(*ConexaoXml, BancoXml, SenhaBanco);
         break;
     case TipoDriver::InterBase:
-        ServicoDialogos::atual().mensagem({TipoMensagem::Aviso,
-                                           QStringLiteral("Aviso"),
-                                           avisoDriverDesatualizado(),
-                                           {BotaoMensagem::Ok},
-                                           BotaoMensagem::Ok});
+        DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"), avisoDriverDesatualizado());
         ConfigurarConexaoInterBase(*ConexaoPrincipal, PapelConexao::Principal, BancoPrincipal,
                                    SenhaBanco);
         ConfigurarConexaoInterBase(*ConexaoFabrica, PapelConexao::Fabrica, BancoFabrica,
@@ -275,11 +270,7 @@ void TSistema::ConfigurarConexoes()
                                    SenhaBanco);
         break;
     case TipoDriver::FireBird:
-        ServicoDialogos::atual().mensagem({TipoMensagem::Aviso,
-                                           QStringLiteral("Aviso"),
-                                           avisoDriverDesatualizado(),
-                                           {BotaoMensagem::Ok},
-                                           BotaoMensagem::Ok});
+        DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"), avisoDriverDesatualizado());
         ConfigurarConexaoFireBird(*ConexaoPrincipal, PapelConexao::Principal, BancoPrincipal,
                                   SenhaBanco);
         ConfigurarConexaoFireBird(*ConexaoConsulta, PapelConexao::Consulta, BancoConsulta,

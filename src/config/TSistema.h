@@ -107,15 +107,15 @@ public:
     // The value as an integer: 0 when empty, blank or not an integer.
     int LerParametroInteiro(const QString& grupo, const QString& parametro);
 
-    // Replaces the main and catalogue paths and the password from an access server (step 4 of
-    // the creation). The access layer installs it; without it a configured [ZELTSERVER] HOST
-    // cannot be honoured and creation fails with a clear message.
     // The branches the signed-in user may work for (a new list; empty when none). The access
     // layer provides them; without it the list is empty.
     QStringList FiliaisUsuario();
     using FonteFiliais = std::function<QStringList(const QString& usuario)>;
     static void definirFonteFiliais(FonteFiliais fonte);
 
+    // Replaces the main and catalogue paths and the password from an access server, while the
+    // context is created. The access layer installs it; without it a configured [ZELTSERVER]
+    // HOST cannot be honoured and creation fails with a clear message.
     using RamoServidorAcesso = std::function<void(TSistema&)>;
     static void definirRamoServidorAcesso(RamoServidorAcesso ramo);
 

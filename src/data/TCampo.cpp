@@ -2,6 +2,7 @@
 
 #include "data/DecimalExato.h"
 #include "data/TNvClientDataSet.h"
+#include "data/firebird/TiposQt.h"
 #include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
 
@@ -114,26 +115,6 @@ bool lerLogico(const QString& texto, bool& valor)
         return true;
     }
     return false;
-}
-
-bool ehInteiro(const QVariant& v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool ehReal(const QVariant& v)
@@ -483,7 +464,7 @@ QVariant TCampo::internoDeValor(const TFieldDef& def, const QVariant& valor)
     case TipoCampo::Smallint:
     case TipoCampo::Integer:
     case TipoCampo::Largeint:
-        if (ehInteiro(valor))
+        if (ehTipoInteiro(valor.typeId()))
             return inteiroNoIntervalo(def, valor.toLongLong());
         if (ehReal(valor))
             return inteiroNoIntervalo(def, arredondar(valor.toDouble(), def));
@@ -493,7 +474,7 @@ QVariant TCampo::internoDeValor(const TFieldDef& def, const QVariant& valor)
             return inteiroNoIntervalo(def, lerInteiroLongo(valor.toString()));
         return invalido();
     case TipoCampo::Float:
-        if (ehInteiro(valor) || ehReal(valor))
+        if (ehTipoInteiro(valor.typeId()) || ehReal(valor))
             return valor.toDouble();
         if (ehTexto(valor)) {
             bool ok = false;
@@ -504,7 +485,8 @@ QVariant TCampo::internoDeValor(const TFieldDef& def, const QVariant& valor)
         return invalido();
     case TipoCampo::BCD: {
         qint64 escalado = 0;
-        if (ehInteiro(valor) && DecimalExato::reescalar(valor.toLongLong(), 0, def.Size, escalado))
+        if (ehTipoInteiro(valor.typeId()) &&
+            DecimalExato::reescalar(valor.toLongLong(), 0, def.Size, escalado))
             return bcdDe(def, escalado);
         if (ehReal(valor) && DecimalExato::deDouble(valor.toDouble(), def.Size, escalado))
             return bcdDe(def, escalado);
@@ -562,7 +544,7 @@ QVariant TCampo::internoDeValor(const TFieldDef& def, const QVariant& valor)
     case TipoCampo::Boolean:
         if (valor.typeId() == QMetaType::Bool)
             return valor.toBool();
-        if (ehInteiro(valor) || ehReal(valor))
+        if (ehTipoInteiro(valor.typeId()) || ehReal(valor))
             return valor.toDouble() != 0.0;
         if (ehTexto(valor)) {
             bool logico = false;

@@ -6,11 +6,7 @@ namespace zelt {
 
 void Informacao(const QString& texto)
 {
-    ServicoDialogos::atual().mensagem({TipoMensagem::Informacao,
-                                       QStringLiteral("Informação"),
-                                       texto,
-                                       {BotaoMensagem::Ok},
-                                       BotaoMensagem::Ok});
+    DialogoPadrao(TipoMensagem::Informacao, QStringLiteral("Informação"), texto);
 }
 
 bool Confirmacao(const QString& texto, bool padraoNao)
@@ -26,20 +22,18 @@ bool Confirmacao(const QString& texto, bool padraoNao)
 
 void Alerta(const QString& texto)
 {
-    ServicoDialogos::atual().mensagem({TipoMensagem::Aviso,
-                                       QStringLiteral("Alerta"),
-                                       texto,
-                                       {BotaoMensagem::Ok},
-                                       BotaoMensagem::Ok});
+    DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Alerta"), texto);
 }
 
 void Erro(const QString& texto)
 {
-    ServicoDialogos::atual().mensagem({TipoMensagem::Erro,
-                                       QStringLiteral("Erro"),
-                                       texto,
-                                       {BotaoMensagem::Ok},
-                                       BotaoMensagem::Ok});
+    DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Erro"), texto);
+}
+
+void DialogoPadrao(TipoMensagem tipo, const QString& titulo, const QString& texto)
+{
+    ServicoDialogos::atual().mensagem(
+        {tipo, titulo, texto, {BotaoMensagem::Ok}, BotaoMensagem::Ok});
 }
 
 } // namespace zelt

@@ -1,6 +1,6 @@
 #include "framework/ServicoDialogos.h"
 
-#include "framework/ServicoDialogosQt.h"
+#include <QtDebug>
 
 namespace zelt {
 
@@ -10,6 +10,31 @@ std::unique_ptr<ServicoDialogos>& servicoInstalado()
     static std::unique_ptr<ServicoDialogos> servico;
     return servico;
 }
+
+ServicoDialogos::Fabrica& fabricaPadrao()
+{
+    static ServicoDialogos::Fabrica fabrica = nullptr;
+    return fabrica;
+}
+
+// A program without widgets has nobody to ask: the message goes to the log and every dialog
+// takes its default answer.
+class ServicoDialogosSemJanelas : public ServicoDialogos
+{
+public:
+    BotaoMensagem mensagem(const PedidoMensagem& pedido) override
+    {
+        qWarning().noquote() << pedido.titulo << ":" << pedido.texto;
+        return pedido.padrao;
+    }
+    std::optional<QString> entradaTexto(const QString&, const QString&, const QString&,
+                                        bool) override
+    {
+        return std::nullopt;
+    }
+    QString escolherArquivo(const PedidoArquivo&) override { return {}; }
+    QString escolherPasta(const QString&, const QString&) override { return {}; }
+};
 } // namespace
 
 ServicoDialogos::~ServicoDialogos() = default;
@@ -17,8 +42,12 @@ ServicoDialogos::~ServicoDialogos() = default;
 ServicoDialogos& ServicoDialogos::atual()
 {
     auto& servico = servicoInstalado();
-    if (!servico)
-        servico = std::make_unique<ServicoDialogosQt>();
+    if (!servico) {
+        if (const Fabrica fabrica = fabricaPadrao())
+            servico = fabrica();
+        else
+            servico = std::make_unique<ServicoDialogosSemJanelas>();
+    }
     return *servico;
 }
 
@@ -27,6 +56,11 @@ std::unique_ptr<ServicoDialogos> ServicoDialogos::instalar(std::unique_ptr<Servi
     auto anterior = std::move(servicoInstalado());
     servicoInstalado() = std::move(servico);
     return anterior;
+}
+
+void ServicoDialogos::definirPadrao(Fabrica fabrica)
+{
+    fabricaPadrao() = fabrica;
 }
 
 } // namespace zelt

@@ -57,10 +57,16 @@ public:
     // Picks a folder; empty text when cancelled.
     virtual QString escolherPasta(const QString& titulo, const QString& pastaInicial) = 0;
 
-    // The service in use: the one installed last, or the Qt dialogs.
+    // The service in use: the one installed last, else the default one (the Qt dialogs once the
+    // application object has registered them, else one that answers every dialog with its default
+    // button, since this library knows no widgets).
     static ServicoDialogos& atual();
-    // Installs a service (null restores the Qt dialogs); returns the one it replaces.
+    // Installs a service (null restores the default); returns the one it replaces.
     static std::unique_ptr<ServicoDialogos> instalar(std::unique_ptr<ServicoDialogos> servico);
+
+    using Fabrica = std::unique_ptr<ServicoDialogos> (*)();
+    // Registers the default service's maker; the widgets library registers the Qt dialogs.
+    static void definirPadrao(Fabrica fabrica);
 };
 
 } // namespace zelt

@@ -1,10 +1,11 @@
 #include "parametros/TfrmParametrosFormulario.h"
 
-#include "framework/ImagensPadrao.h"
-#include "framework/TNvButton.h"
-#include "framework/TNvImageList.h"
 #include "parametros/TParamItem.h"
 #include "parametros/TParametrosSistema.h"
+#include "widgets/ImagensPadrao.h"
+#include "widgets/TNvButton.h"
+#include "widgets/TNvImageList.h"
+#include "widgets/ValidadorMaiusculas.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -16,22 +17,6 @@
 #include <QVBoxLayout>
 
 namespace zelt {
-
-namespace {
-
-// Keeps what is typed in upper case.
-class ValidadorMaiusculas : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& texto, int&) const override
-    {
-        texto = texto.toUpper();
-        return Acceptable;
-    }
-};
-
-} // namespace
 
 TfrmParametrosFormulario::TfrmParametrosFormulario(QWidget* dono, const QString& nomeFormulario)
     : TfMdiChild(dono, QStringLiteral("/Parametros")), m_nomeFormulario(nomeFormulario),

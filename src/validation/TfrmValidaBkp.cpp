@@ -2,18 +2,17 @@
 
 #include "config/TSistema.h"
 #include "data/TNvSQLQuery.h"
-#include "framework/AplicacaoZelt.h"
 #include "framework/FormatosRegionais.h"
-#include "framework/ImagensPadrao.h"
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
-#include "framework/TNvButton.h"
-#include "framework/TNvImageList.h"
 #include "platform/Relogio.h"
 #include "validation/DiasSemBackup.h"
 #include "validation/FigurasDiasSemBackup.h"
 #include "validation/ItensValidacao.h"
 #include "validation/Lampada.h"
+#include "widgets/ImagensPadrao.h"
+#include "widgets/TNvButton.h"
+#include "widgets/TNvImageList.h"
 
 #include <QAction>
 #include <QDir>
@@ -34,15 +33,6 @@
 #include <utility>
 
 namespace zelt {
-
-template <typename F> void TfrmValidaBkp::protegido(F&& tratador)
-{
-    try {
-        tratador();
-    } catch (const std::exception& erro) {
-        relatarErro(erro);
-    }
-}
 
 TfrmValidaBkp::TfrmValidaBkp(QWidget* dono, const QString& caminhoTela, AmbienteValidacao ambiente)
     : TfMdiChild(dono, caminhoTela), m_ambiente(std::move(ambiente))

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "framework/mdi/TfMdiChild.h"
+#include "mdi/TfMdiChild.h"
 #include "platform/TipoUnidade.h"
 
 #include <QDateTime>
@@ -85,7 +85,6 @@ private:
     QDateTime ultimoBackupValidado();
     QDateTime dataHoraServidor() const;
     void gravarValidacao(const QString& arquivo, const QDateTime& dataArquivo);
-    template <typename F> void protegido(F&& tratador);
 
     AmbienteValidacao m_ambiente;
     QDateTime m_dataServidorAtual;

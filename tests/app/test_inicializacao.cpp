@@ -4,15 +4,15 @@
 #include "app/Inicializacao.h"
 #include "app/TfrmPrincipal.h"
 #include "backup/TfrmBackup.h"
-#include "framework/TNvButton.h"
 #include "changelog/TDmGlobal.h"
 #include "config/TNorvikApi.h"
 #include "config/TSistema.h"
+#include "widgets/TNvButton.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -51,7 +51,8 @@ struct Roteiro
                 agendar();
                 return;
             }
-            if (auto* principal = qobject_cast<TfrmPrincipal*>(janela); principal && principal->isVisible()) {
+            if (auto* principal = qobject_cast<TfrmPrincipal*>(janela);
+                principal && principal->isVisible()) {
                 viuPrincipal = true;
                 viuGlobal = DmGlobal() != nullptr;
                 usuarioNaSessao = SistemaAtual().Usuario;
@@ -87,7 +88,8 @@ TEST(Inicializacao, ASignedInUserReachesTheMainWindowWithTheTypedName)
 {
     SessaoLoginTeste sessao;
     DialogosGravados dialogos;
-    sessao.acesso().executar(QStringLiteral("update USUARIOS set GRUPOS_US = 'MODO_CONSULTA' where NOME_US = 'CHEFE'"));
+    sessao.acesso().executar(
+        QStringLiteral("update USUARIOS set GRUPOS_US = 'MODO_CONSULTA' where NOME_US = 'CHEFE'"));
     sessao.acesso().Close();
     Roteiro roteiro;
     roteiro.usuario = QStringLiteral("CHEFE");
@@ -121,8 +123,11 @@ TEST(Inicializacao, AfterSigningInBothEmbeddedDatabasesAreBackedUpWithTheRealToo
     QStringList textos;
     for (const DialogoGravado& d : dialogos->gravados)
         textos << d.texto;
-    EXPECT_TRUE(textos.contains(QStringLiteral("Backup Principal Finalizado."))) << textos.join(u'|').toStdString();
-    EXPECT_TRUE(textos.contains(QStringLiteral("Backup Usuários Finalizado."))) << textos.join(u'|').toStdString();
-    const QStringList copias = QDir(destino.path()).entryList({QStringLiteral("*.fbk")}, QDir::Files);
+    EXPECT_TRUE(textos.contains(QStringLiteral("Backup Principal Finalizado.")))
+        << textos.join(u'|').toStdString();
+    EXPECT_TRUE(textos.contains(QStringLiteral("Backup Usuários Finalizado.")))
+        << textos.join(u'|').toStdString();
+    const QStringList copias =
+        QDir(destino.path()).entryList({QStringLiteral("*.fbk")}, QDir::Files);
     EXPECT_EQ(copias.size(), 2) << copias.join(u' ').toStdString();
 }

@@ -1,6 +1,6 @@
 #include "app/TfrmPrincipal.h"
 #include "config/TSistema.h"
-#include "framework/mdi/TfMdiChild.h"
+#include "mdi/TfMdiChild.h"
 #include "support/SessaoTeste.h"
 
 #include <QAction>

@@ -14,9 +14,9 @@
 #include "data/TCRSQLConnection.h"
 #include "data/TNvClientDataSet.h"
 #include "data/TNvSQLQuery.h"
-#include "framework/TNvButton.h"
-#include "framework/TNvImageList.h"
 #include "support/GravadorDialogos.h"
+#include "widgets/TNvButton.h"
+#include "widgets/TNvImageList.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -4,9 +4,9 @@
 #include "data/TCampo.h"
 #include "data/TNvClientDataSet.h"
 #include "framework/Erros.h"
-#include "framework/ImagensPadrao.h"
-#include "framework/TNvImageList.h"
 #include "support/SessaoTeste.h"
+#include "widgets/ImagensPadrao.h"
+#include "widgets/TNvImageList.h"
 
 #include <QSqlQuery>
 #include <gtest/gtest.h>
@@ -25,8 +25,8 @@ struct EntradaLog
 void PrintTo(const EntradaLog& e, std::ostream* os)
 {
     *os << "{" << e.chave.toStdString() << " | " << e.tabela.toStdString() << " | "
-        << e.campo.toStdString() << " | " << e.usuario.toStdString() << " | " << e.antes.toStdString()
-        << " | " << e.depois.toStdString() << "}";
+        << e.campo.toStdString() << " | " << e.usuario.toStdString() << " | "
+        << e.antes.toStdString() << " | " << e.depois.toStdString() << "}";
 }
 
 class GravarLogDataSetTeste : public ::testing::Test
@@ -42,17 +42,20 @@ protected:
         for (const char* ddl :
              {"create table CLIENTE (COD_CL integer not null primary key, NOME_CL varchar(150), "
               "LIMITE_CL numeric(15,2), CADASTRO_CL date)",
-              "create table LANCTO (CODLANCTO_LA integer not null primary key, DOCTO_LA varchar(10), "
+              "create table LANCTO (CODLANCTO_LA integer not null primary key, DOCTO_LA "
+              "varchar(10), "
               "FILIAL_LA integer, CONTA_LA varchar(10), DEBCRED_LA char(1), DATA_LA date, "
               "VALOR_LA numeric(15,2))",
-              "create table FICHA_CORTE_ATU_SETOR (ID_FICHA_CORTE_FS integer not null, SETOR_FS integer, "
+              "create table FICHA_CORTE_ATU_SETOR (ID_FICHA_CORTE_FS integer not null, SETOR_FS "
+              "integer, "
               "FUNCIONARIO_FS integer, DATA_SAIDA_FS timestamp)",
-              "create table COM_PK (ID_A integer not null, ID_B integer not null, TEXTO varchar(20), "
+              "create table COM_PK (ID_A integer not null, ID_B integer not null, TEXTO "
+              "varchar(20), "
               "primary key (ID_A, ID_B))",
               "create table SEM_CHAVE (A integer, B varchar(20))"})
             m_conexao->executar(QString::fromLatin1(ddl));
-        m_conexao->executar(QStringLiteral(
-            "insert into CLIENTE values (7, 'ACME', 1500.5, '2024-03-05')"));
+        m_conexao->executar(
+            QStringLiteral("insert into CLIENTE values (7, 'ACME', 1500.5, '2024-03-05')"));
         m_conexao->executar(QStringLiteral(
             "insert into LANCTO values (42, 'NF10', 1, '1.1', 'D', '2024-03-05', 1234.5)"));
         m_conexao->executar(QStringLiteral(
@@ -74,8 +77,9 @@ protected:
     QList<EntradaLog> entradas()
     {
         QList<EntradaLog> lista;
-        QSqlQuery q = m_conexao->executar(QStringLiteral(
-            "select CHAVE_LG, ARQUIVO_LG, CAMPO_LG, USUARIO_LG, VRANT_LG, VRATU_LG from LOG order by ID_LG"));
+        QSqlQuery q =
+            m_conexao->executar(QStringLiteral("select CHAVE_LG, ARQUIVO_LG, CAMPO_LG, USUARIO_LG, "
+                                               "VRANT_LG, VRATU_LG from LOG order by ID_LG"));
         while (q.next())
             lista.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
                           q.value(3).toString(), q.value(4).toString(), q.value(5).toString()});
@@ -91,15 +95,18 @@ TEST_F(GravarLogDataSetTeste, ModifiedRowWritesOneEntryPerChangedField)
     dados->Edit();
     dados->FieldByName(QStringLiteral("NOME_CL"))->SetAsString(QStringLiteral("ACME Calçados"));
     dados->FieldByName(QStringLiteral("LIMITE_CL"))->SetAsFloat(2000);
-    dados->FieldByName(QStringLiteral("CADASTRO_CL"))->SetAsDateTime(QDateTime(QDate(2024, 3, 5), QTime()));
+    dados->FieldByName(QStringLiteral("CADASTRO_CL"))
+        ->SetAsDateTime(QDateTime(QDate(2024, 3, 5), QTime()));
     dados->Post();
     m_global->GravarLogDataSet(QStringLiteral("cliente"), *dados); // lower case finds the map row
-    EXPECT_EQ(entradas(), (QList<EntradaLog>{
-                              {QStringLiteral("7"), QStringLiteral("cliente"), QStringLiteral("NOME_CL"),
-                               QStringLiteral("OPERADOR"), QStringLiteral("ACME"), QStringLiteral("ACME Calçados")},
-                              {QStringLiteral("7"), QStringLiteral("cliente"), QStringLiteral("LIMITE_CL"),
-                               QStringLiteral("OPERADOR"), QStringLiteral("1500,5"), QStringLiteral("2000")},
-                          }));
+    EXPECT_EQ(
+        entradas(),
+        (QList<EntradaLog>{
+            {QStringLiteral("7"), QStringLiteral("cliente"), QStringLiteral("NOME_CL"),
+             QStringLiteral("OPERADOR"), QStringLiteral("ACME"), QStringLiteral("ACME Calçados")},
+            {QStringLiteral("7"), QStringLiteral("cliente"), QStringLiteral("LIMITE_CL"),
+             QStringLiteral("OPERADOR"), QStringLiteral("1500,5"), QStringLiteral("2000")},
+        }));
 }
 
 TEST_F(GravarLogDataSetTeste, InsertedAndDeletedRowsOfOrdinaryTables)
@@ -112,8 +119,9 @@ TEST_F(GravarLogDataSetTeste, InsertedAndDeletedRowsOfOrdinaryTables)
     dados->Post();
     m_global->GravarLogDataSet(QStringLiteral("COM_PK"), *dados); // key from the catalogue
     const QString e = QStringLiteral("EXCLUIDO"), i = QStringLiteral("INSERIDO");
-    QList<EntradaLog> esperadas{{QStringLiteral("1|2"), QStringLiteral("COM_PK"), e, QStringLiteral("OPERADOR"), e, e},
-                                {QStringLiteral("5|6"), QStringLiteral("COM_PK"), i, QStringLiteral("OPERADOR"), i, i}};
+    QList<EntradaLog> esperadas{
+        {QStringLiteral("1|2"), QStringLiteral("COM_PK"), e, QStringLiteral("OPERADOR"), e, e},
+        {QStringLiteral("5|6"), QStringLiteral("COM_PK"), i, QStringLiteral("OPERADOR"), i, i}};
     QList<EntradaLog> obtidas = entradas();
     std::sort(obtidas.begin(), obtidas.end(), [](auto& a, auto& b) { return a.campo < b.campo; });
     EXPECT_EQ(obtidas, esperadas);
@@ -143,13 +151,14 @@ TEST_F(GravarLogDataSetTeste, LanctoDeletionDescribesDateAndValueAndModification
     dados->ApplyUpdates(0);
     dados->Delete();
     m_global->GravarLogDataSet(QStringLiteral("LANCTO"), *dados);
-    EXPECT_EQ(entradas(), (QList<EntradaLog>{
-                              {QStringLiteral("42"), QStringLiteral("LANCTO"), QStringLiteral("DOCTO_LA"),
-                               QStringLiteral("OPERADOR"), QStringLiteral("NF10"), QStringLiteral("NF11")},
-                              {QStringLiteral("42|NF11|1|1.1|D"), QStringLiteral("LANCTO"), QStringLiteral("EXCLUIDO"),
-                               QStringLiteral("OPERADOR"), QStringLiteral("Data: 05/03/2024 - Valor: 1.234,50"),
-                               QString()},
-                          }));
+    EXPECT_EQ(entradas(),
+              (QList<EntradaLog>{
+                  {QStringLiteral("42"), QStringLiteral("LANCTO"), QStringLiteral("DOCTO_LA"),
+                   QStringLiteral("OPERADOR"), QStringLiteral("NF10"), QStringLiteral("NF11")},
+                  {QStringLiteral("42|NF11|1|1.1|D"), QStringLiteral("LANCTO"),
+                   QStringLiteral("EXCLUIDO"), QStringLiteral("OPERADOR"),
+                   QStringLiteral("Data: 05/03/2024 - Valor: 1.234,50"), QString()},
+              }));
 }
 
 TEST_F(GravarLogDataSetTeste, CuttingSectorRowsLogOnlyTheirDeletion)
@@ -199,8 +208,8 @@ TEST_F(GravarLogDataSetTeste, NoChangesWriteNothingAndDatabaseErrorsPropagate)
 
 TEST_F(GravarLogDataSetTeste, SingleEntryWriterUsesTheSessionAndCuts)
 {
-    m_global->GravarLog(QString(35, u'k'), QStringLiteral("TABELA_TIPI_COM_NOME_GRANDE"), QStringLiteral("INSERIDO"),
-                        {}, {});
+    m_global->GravarLog(QString(35, u'k'), QStringLiteral("TABELA_TIPI_COM_NOME_GRANDE"),
+                        QStringLiteral("INSERIDO"), {}, {});
     const QList<EntradaLog> lista = entradas();
     ASSERT_EQ(lista.size(), 1);
     EXPECT_EQ(lista[0].chave, QString(30, u'k'));

@@ -1,5 +1,6 @@
 #include "config/ChavesErp.h"
 #include "config/TSistema.h"
+#include "config/UsuarioSuporte.h"
 #include "framework/Erros.h"
 #include "support/PastaInstalacaoTeste.h"
 
@@ -260,4 +261,16 @@ TEST_F(SistemaTeste, VersaoArquivo)
     EXPECT_EQ(sistema.VersaoArquivo(QStringLiteral("fbclient_V3.dll")).count(u'.'), 3);
     EXPECT_EQ(sistema.VersaoArquivo(QStringLiteral("qualquer.txt"), QStringLiteral("x")),
               QStringLiteral("x"));
+}
+
+TEST(UsuarioSuporte, OnlyTheExactNameIsTheSupportUserOrTheMakersInstallation)
+{
+    EXPECT_TRUE(ehUsuarioSuporte(usuarioSuporte()));
+    EXPECT_TRUE(ehUsuarioSuporte(QStringLiteral("NORVIK")));
+    EXPECT_TRUE(ehInstalacaoNorvik(QStringLiteral("NORVIK")));
+    for (const char* outro : {"norvik", "NORVIK ", "ADMIN", ""}) {
+        SCOPED_TRACE(outro);
+        EXPECT_FALSE(ehUsuarioSuporte(QString::fromUtf8(outro)));
+        EXPECT_FALSE(ehInstalacaoNorvik(QString::fromUtf8(outro)));
+    }
 }

@@ -6,6 +6,7 @@
 #include "data/TCRSQLConnection.h"
 #include "data/TDataSetProvider.h"
 #include "data/TNvClientDataSet.h"
+#include "data/firebird/TiposQt.h"
 #include "framework/Erros.h"
 #include "support/BancoTeste.h"
 
@@ -975,4 +976,20 @@ TEST(ModeloClientDataSet, ShowsFieldsAndWritesThroughEditAndPost)
     dataSet->Close();
     EXPECT_EQ(modelo.rowCount(), 0);
     EXPECT_EQ(modelo.columnCount(), 0);
+}
+
+TEST(TiposQt, IntegerTypesAreQtsIntegersAndNotBool)
+{
+    for (const int tipo :
+         {QMetaType::Int, QMetaType::UInt, QMetaType::LongLong, QMetaType::ULongLong,
+          QMetaType::Short, QMetaType::UShort, QMetaType::Long, QMetaType::ULong, QMetaType::Char,
+          QMetaType::SChar, QMetaType::UChar}) {
+        SCOPED_TRACE(QMetaType(tipo).name());
+        EXPECT_TRUE(ehTipoInteiro(tipo));
+    }
+    for (const int tipo : {QMetaType::Bool, QMetaType::Double, QMetaType::Float, QMetaType::QString,
+                           QMetaType::QDate, QMetaType::UnknownType}) {
+        SCOPED_TRACE(QMetaType(tipo).name());
+        EXPECT_FALSE(ehTipoInteiro(tipo));
+    }
 }

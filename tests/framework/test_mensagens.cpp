@@ -45,3 +45,33 @@ TEST(Mensagens, ConfirmacaoIsTrueOnlyForYes)
     Confirmacao(QStringLiteral("Apagar?"), true);
     EXPECT_EQ(dialogos->gravados.last().padrao, BotaoMensagem::Nao);
 }
+
+TEST(Mensagens, DialogoPadraoKeepsTheKindAndTitleWithOneOkButton)
+{
+    DialogosGravados dialogos;
+    DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Login"), QStringLiteral("Falha"));
+    DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"), QStringLiteral("Driver antigo"));
+    ASSERT_EQ(dialogos->gravados.size(), 2);
+    EXPECT_EQ(dialogos->gravados[0].tipo, TipoMensagem::Erro);
+    EXPECT_EQ(dialogos->gravados[0].titulo, QStringLiteral("Login"));
+    EXPECT_EQ(dialogos->gravados[0].texto, QStringLiteral("Falha"));
+    EXPECT_EQ(dialogos->gravados[1].tipo, TipoMensagem::Aviso);
+    for (const auto& caixa : dialogos->gravados) {
+        EXPECT_EQ(caixa.botoes, QList<BotaoMensagem>{BotaoMensagem::Ok});
+        EXPECT_EQ(caixa.padrao, BotaoMensagem::Ok);
+    }
+}
+
+// This library knows no widgets: until the application object registers the Qt dialogs, nobody
+// is asked and every dialog takes its default answer.
+TEST(Mensagens, WithoutARegisteredDefaultEveryDialogTakesItsDefaultAnswer)
+{
+    auto anterior = ServicoDialogos::instalar(nullptr);
+    EXPECT_FALSE(Confirmacao(QStringLiteral("Apagar?"), true));
+    EXPECT_TRUE(Confirmacao(QStringLiteral("Continuar?")));
+    EXPECT_FALSE(ServicoDialogos::atual()
+                     .entradaTexto(QStringLiteral("t"), QStringLiteral("r"), QString(), false)
+                     .has_value());
+    EXPECT_TRUE(ServicoDialogos::atual().escolherPasta(QStringLiteral("t"), QString()).isEmpty());
+    ServicoDialogos::instalar(std::move(anterior));
+}

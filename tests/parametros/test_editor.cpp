@@ -1,7 +1,7 @@
 #include "config/TSistema.h"
 #include "data/TCRSQLConnection.h"
 #include "framework/Erros.h"
-#include "framework/mdi/TagJanela.h"
+#include "mdi/TagJanela.h"
 #include "parametros/TParamItem.h"
 #include "parametros/TParametro.h"
 #include "parametros/TfrmParametrosFormulario.h"

@@ -3,13 +3,13 @@
 #include "config/TSistema.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TNvSQLQuery.h"
-#include "framework/TNvButton.h"
-#include "framework/TNvImageList.h"
 #include "platform/Relogio.h"
 #include "support/GravadorDialogos.h"
 #include "support/SessaoTeste.h"
 #include "validation/Lampada.h"
 #include "validation/TfrmValidaBkp.h"
+#include "widgets/TNvButton.h"
+#include "widgets/TNvImageList.h"
 
 #include <QAction>
 #include <QCoreApplication>

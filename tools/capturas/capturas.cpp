@@ -10,10 +10,10 @@
 #include "app/TfrmPrincipal.h"
 #include "changelog/TDmGlobal.h"
 #include "config/TSistema.h"
-#include "framework/AplicacaoZelt.h"
 #include "framework/FormatosRegionais.h"
-#include "framework/mdi/TfMdiChild.h"
+#include "mdi/TfMdiChild.h"
 #include "parametros/TfrmParametrosFormulario.h"
+#include "widgets/AplicacaoZelt.h"
 
 #include <QAction>
 #include <QApplication>

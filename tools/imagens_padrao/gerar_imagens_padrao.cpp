@@ -1,7 +1,7 @@
 // Draws the 16 x 16 pictures of the shared image list from the glyphs of Font Awesome 4.7
 // (Debian package fonts-font-awesome, SIL OFL 1.1), each one coloured after its action and some
 // with a small badge, and writes them as PNG files named after the action. The file names must
-// match the table in src/framework/ImagensPadrao.cpp. See src/framework/imagens/ATTRIBUTION.md.
+// match the table in src/widgets/ImagensPadrao.cpp. See src/widgets/imagens/ATTRIBUTION.md.
 
 #include <QColor>
 #include <QDir>

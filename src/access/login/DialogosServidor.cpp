@@ -4,7 +4,7 @@
 #include "access/servidor/DescobertaZeltServer.h"
 #include "access/servidor/TZeltConnection.h"
 #include "framework/Erros.h"
-#include "framework/TNvPanelForm.h"
+#include "widgets/TNvPanelForm.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

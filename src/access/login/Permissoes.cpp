@@ -3,6 +3,7 @@
 #include "access/TOpcLista.h"
 #include "access/login/TdmIbAcesso.h"
 #include "config/TSistema.h"
+#include "config/UsuarioSuporte.h"
 #include "data/TNvSQLQuery.h"
 #include "framework/Erros.h"
 
@@ -66,9 +67,11 @@ void AplicarPermissoes(QMenuBar* menu, QObject* dono)
         QStringList marcadores;
         for (int i = 0; i < codigos.size(); ++i)
             marcadores << QStringLiteral(":G%1").arg(i);
-        aux->SetSQL(QStringLiteral("SELECT DISTINCT O.OPCAO_OP FROM OPCOES O WHERE O.GRUPO_OP IN (") +
-                    marcadores.join(u',') +
-                    QStringLiteral(") and O.OPCAO_OP IN ('CpiadeSegurana1', 'ValidaoCpiadeSeguranaBackup1')"));
+        aux->SetSQL(
+            QStringLiteral("SELECT DISTINCT O.OPCAO_OP FROM OPCOES O WHERE O.GRUPO_OP IN (") +
+            marcadores.join(u',') +
+            QStringLiteral(
+                ") and O.OPCAO_OP IN ('CpiadeSegurana1', 'ValidaoCpiadeSeguranaBackup1')"));
         for (int i = 0; i < codigos.size(); ++i)
             aux->Params().ParamByName(QStringLiteral("G%1").arg(i)).Value = codigos[i];
         aux->Open();
@@ -77,7 +80,7 @@ void AplicarPermissoes(QMenuBar* menu, QObject* dono)
         aux->Close();
     }
     estado.opcoesPermitidas.insert(QStringLiteral("SAIR1"));
-    estado.liberarTudo = grupos == QStringLiteral("MASTER") || sistema.Usuario == QStringLiteral("NORVIK") ||
+    estado.liberarTudo = grupos == QStringLiteral("MASTER") || ehUsuarioSuporte(sistema.Usuario) ||
                          sistema.ModoConsulta;
     percorrer(menu->actions(), estado);
 }

@@ -1,13 +1,13 @@
 #include "access/login/RegistroAcesso.h"
 
-#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/login/DialogosServidor.h"
 #include "access/login/SaidaProcesso.h"
 #include "access/login/TdmIbAcesso.h"
+#include "access/servidor/ClienteServidorGlobal.h"
 #include "access/servidor/TZeltConnection.h"
 #include "config/TSistema.h"
 #include "framework/Erros.h"
-#include "framework/ServicoDialogos.h"
+#include "framework/Mensagens.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -38,11 +38,13 @@ void ramoServidorAcesso(TSistema& sistema)
         if (!cliente.ProblemaConfiguracao().isEmpty())
             throw ErroZelt(cliente.ProblemaConfiguracao());
         cliente.ListDatabases();
-        const QString programa = QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
+        const QString programa =
+            QFileInfo(QCoreApplication::applicationFilePath()).fileName().toLower();
         const TCompanyInfo* primeira = cliente.CompanyCount() > 0 ? cliente.CompanyAt(0) : nullptr;
         bool escolhido = false;
         if (programa != QStringLiteral("zelt.exe") && primeira) {
-            const TDatabaseInfoArray gerais = TZeltConnection::FindDatabases(primeira, TDatabaseKind::dkG, 0);
+            const TDatabaseInfoArray gerais =
+                TZeltConnection::FindDatabases(primeira, TDatabaseKind::dkG, 0);
             if (gerais.size() > 1) {
                 if (cliente.SelectDatabase(TDatabaseKind::dkG) != ResultadoModal::OK)
                     return encerrarProcesso(0);
@@ -50,17 +52,20 @@ void ramoServidorAcesso(TSistema& sistema)
             }
         }
         if (!escolhido)
-            cliente.setCurrentDatabase(TZeltConnection::FindDatabase(primeira, TDatabaseKind::dkG, 0, false));
+            cliente.setCurrentDatabase(
+                TZeltConnection::FindDatabase(primeira, TDatabaseKind::dkG, 0, false));
         const TDatabaseInfo* atual = cliente.CurrentDatabase();
         if (!atual)
-            throw ErroZelt(QStringLiteral("O servidor de acesso não informou o banco de dados da empresa."));
+            throw ErroZelt(
+                QStringLiteral("O servidor de acesso não informou o banco de dados da empresa."));
         sistema.BancoPrincipal = atual->Host;
-        if (const TDatabaseInfo* catalogo = TZeltConnection::FindDatabase(primeira, TDatabaseKind::dkC, 0, false))
+        if (const TDatabaseInfo* catalogo =
+                TZeltConnection::FindDatabase(primeira, TDatabaseKind::dkC, 0, false))
             sistema.BancoCatalogo = catalogo->Host;
         sistema.SenhaBanco = atual->Password;
     } catch (const std::exception& erro) {
-        ServicoDialogos::atual().mensagem({TipoMensagem::Erro, QStringLiteral("Falha ao conectar."),
-                                           mensagemDeErro(erro), {BotaoMensagem::Ok}, BotaoMensagem::Ok});
+        DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Falha ao conectar."),
+                      mensagemDeErro(erro));
         encerrarProcesso(0);
     }
 }

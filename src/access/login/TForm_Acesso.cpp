@@ -12,14 +12,16 @@
 #include "config/Segredos.h"
 #include "config/TNorvikApi.h"
 #include "config/TSistema.h"
+#include "config/UsuarioSuporte.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TNvSQLQuery.h"
-#include "framework/AplicacaoZelt.h"
 #include "framework/Erros.h"
-#include "framework/ServicoDialogos.h"
+#include "framework/Mensagens.h"
 #include "framework/TextoUtil.h"
 #include "platform/InfoComputador.h"
 #include "platform/PastaPrograma.h"
+#include "widgets/AplicacaoZelt.h"
+#include "widgets/ValidadorMaiusculas.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -46,24 +48,6 @@ QPointer<TdmIbAcesso>& moduloGlobal()
     static QPointer<TdmIbAcesso> modulo;
     return modulo;
 }
-
-void mensagemErro(const QString& titulo, const QString& texto)
-{
-    ServicoDialogos::atual().mensagem(
-        {TipoMensagem::Erro, titulo, texto, {BotaoMensagem::Ok}, BotaoMensagem::Ok});
-}
-
-// Keeps what is typed in upper case.
-class ValidadorMaiusculas : public QValidator
-{
-public:
-    using QValidator::QValidator;
-    State validate(QString& texto, int&) const override
-    {
-        texto = texto.toUpper();
-        return Acceptable;
-    }
-};
 
 QLabel* rotuloCampo(QWidget* janela, const char* nome, const QString& texto, const QRect& onde)
 {
@@ -205,7 +189,8 @@ void TForm_Acesso::ConfigurarServidor()
         AplicarLayout(true);
         cliente.setCurrentDatabase(nullptr);
     } catch (const std::exception& erro) {
-        mensagemErro(QStringLiteral("Falha ao conectar."), mensagemDeErro(erro));
+        DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Falha ao conectar."),
+                      mensagemDeErro(erro));
         encerrarProcesso(0);
     }
 }
@@ -315,7 +300,7 @@ void TForm_Acesso::FecharSemLogin()
 
 void TForm_Acesso::falhar(const QString& texto, QWidget* foco)
 {
-    mensagemErro(QStringLiteral("Erro"), texto);
+    DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Erro"), texto);
     foco->setFocus();
     m_acessoAlternativo = false;
 }
@@ -375,7 +360,7 @@ void TForm_Acesso::EfetuarLogin()
         }
         const TBooleanEvent resposta = cliente.Login(usuario, senha);
         if (!resposta.Success) {
-            mensagemErro(QStringLiteral("Erro"), resposta.Message);
+            DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Erro"), resposta.Message);
             return;
         }
     }
@@ -407,7 +392,7 @@ void TForm_Acesso::EfetuarLogin()
         return falhar(QStringLiteral("Usuário não cadastrado"), m_edUsuario);
 
     bool senhaCerta = false;
-    if (usuario == QStringLiteral("NORVIK")) {
+    if (ehUsuarioSuporte(usuario)) {
         if (Segredos::chaveCodigoDiario().isEmpty())
             return falhar(
                 QStringLiteral(
@@ -474,13 +459,9 @@ bool TForm_Acesso::PrepararSessao()
     TdmIbAcesso* modulo = dmIbAcesso();
     TSistema& sistema = SistemaAtual();
     if (!modulo->TabelaMenuExiste()) {
-        ServicoDialogos::atual().mensagem(
-            {TipoMensagem::Erro,
-             QStringLiteral("Zelt"),
-             QStringLiteral("Não foi possível encontrar a tabela MENU, entre em contato com o "
-                            "suporte técnico."),
-             {BotaoMensagem::Ok},
-             BotaoMensagem::Ok});
+        DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Zelt"),
+                      QStringLiteral("Não foi possível encontrar a tabela MENU, entre em contato "
+                                     "com o suporte técnico."));
         m_terminar = true;
         QCoreApplication::quit();
     }
@@ -523,11 +504,8 @@ bool TForm_Acesso::PrepararSessao()
         }
         sistema.CriarDataModules();
         if (cliente.Host().isEmpty() && !sistema.ConexaoPrincipal->Connected()) {
-            ServicoDialogos::atual().mensagem({TipoMensagem::Erro,
-                                               QStringLiteral("Login"),
-                                               QStringLiteral("Falha ao conectar com o servidor."),
-                                               {BotaoMensagem::Ok},
-                                               BotaoMensagem::Ok});
+            DialogoPadrao(TipoMensagem::Erro, QStringLiteral("Login"),
+                          QStringLiteral("Falha ao conectar com o servidor."));
             m_terminar = true;
             QCoreApplication::quit();
         }

@@ -3,6 +3,7 @@
 #include "access/SenhaUsuario.h"
 #include "access/login/ColunaSenha.h"
 #include "config/Segredos.h"
+#include "config/UsuarioSuporte.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TCampo.h"
 #include "data/TNvClientDataSet.h"
@@ -43,13 +44,12 @@ TdmAcesso::TdmAcesso(QObject* dono) : QObject(dono), m_connLogin(new TCRSQLConne
     m_sqlCodGrupoUsuario = consulta(
         "sqlCodGrupoUsuario",
         QStringLiteral("Select CODIGO_GR \nfrom Grupos\nwhere DESC_GR = :DESC_GRUPO"), m_connLogin);
-    m_sqlAtuSenhaUsuNorvik =
-        consulta("sqlAtuSenhaUsuNorvik",
-                 QStringLiteral("UPDATE USUARIOS SET SENHA_US = :SENHA WHERE NOME_US = 'NORVIK'"),
-                 m_connLogin);
+    m_sqlAtuSenhaUsuNorvik = consulta(
+        "sqlAtuSenhaUsuNorvik",
+        QStringLiteral("UPDATE USUARIOS SET SENHA_US = :SENHA WHERE NOME_US = :NOME"), m_connLogin);
     m_sqlSenhaUsuNorvik = consulta(
-        "sqlSenhaUsuNorvik",
-        QStringLiteral("Select SENHA_US from USUARIOS where NOME_US = 'NORVIK'"), m_connLogin);
+        "sqlSenhaUsuNorvik", QStringLiteral("Select SENHA_US from USUARIOS where NOME_US = :NOME"),
+        m_connLogin);
     m_sqlAux = consulta("sqlAux", QString(), m_connLogin);
 }
 
@@ -74,8 +74,9 @@ void TdmAcesso::AtualizarSenhaSuporte(const QString& identificadorEmpresa)
     const ColunaSenha coluna(
         lerDeclaracaoColuna(*m_connLogin, QStringLiteral("USUARIOS"), QStringLiteral("SENHA_US")));
     m_sqlSenhaUsuNorvik->Close();
-    m_sqlSenhaUsuNorvik->SetSQL(QStringLiteral("Select %1 from USUARIOS where NOME_US = 'NORVIK'")
+    m_sqlSenhaUsuNorvik->SetSQL(QStringLiteral("Select %1 from USUARIOS where NOME_US = :NOME")
                                     .arg(coluna.expressaoLeitura()));
+    m_sqlSenhaUsuNorvik->Params().ParamByName(QStringLiteral("NOME")).Value = usuarioSuporte();
     m_sqlSenhaUsuNorvik->Open();
     const QByteArray armazenada = m_sqlSenhaUsuNorvik->Consulta().next()
                                       ? coluna.forma(m_sqlSenhaUsuNorvik->Consulta().value(0))
@@ -84,10 +85,12 @@ void TdmAcesso::AtualizarSenhaSuporte(const QString& identificadorEmpresa)
     const QByteArray esperada = FormatarSenha(chave, HashMd5Hex(identificadorEmpresa));
     if (armazenada != esperada) {
         m_sqlAtuSenhaUsuNorvik->SetSQL(
-            QStringLiteral("UPDATE USUARIOS SET SENHA_US = %1 WHERE NOME_US = 'NORVIK'")
+            QStringLiteral("UPDATE USUARIOS SET SENHA_US = %1 WHERE NOME_US = :NOME")
                 .arg(coluna.expressaoGravacao(QStringLiteral(":SENHA"))));
         m_sqlAtuSenhaUsuNorvik->Params().ParamByName(QStringLiteral("SENHA")).Value =
             coluna.valorGravacao(esperada);
+        m_sqlAtuSenhaUsuNorvik->Params().ParamByName(QStringLiteral("NOME")).Value =
+            usuarioSuporte();
         m_sqlAtuSenhaUsuNorvik->ExecSQL();
     }
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to zelt_firebird: conversions between Firebird's wire representations and Qt values
+// Internal to zelt_data_firebird: conversions between Firebird's wire representations and Qt values
 // that do not need a connection.
 
 #include <QByteArray>

@@ -5,6 +5,7 @@
 #include "FirebirdSqlda.h"
 #include "FirebirdStatus.h"
 #include "FirebirdTransacao.h"
+#include "TiposQt.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -40,27 +41,6 @@ QString traduzir(const char* texto)
 bool ehTipoTexto(short tipo)
 {
     return tipo == SQL_TEXT || tipo == SQL_VARYING;
-}
-
-bool ehTipoInteiro(int tipoMeta)
-{
-    switch (tipoMeta) {
-    case QMetaType::Bool:
-    case QMetaType::Char:
-    case QMetaType::SChar:
-    case QMetaType::UChar:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::Long:
-    case QMetaType::ULong:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
 }
 
 bool ehTipoFlutuante(int tipoMeta)
@@ -472,6 +452,8 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor, isc_tr
     const XSQLVAR& original = m_entrada->original(indice);
     const short tipo = original.sqltype & ~1;
     const int tipoValor = valor.typeId();
+    // A bool goes to a number column as 0 or 1.
+    const bool inteiro = ehTipoInteiro(tipoValor) || tipoValor == QMetaType::Bool;
 
     if (tipo == SQL_BLOB) {
         const QByteArray bytes =
@@ -509,8 +491,7 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor, isc_tr
     case SQL_SHORT:
     case SQL_LONG:
     case SQL_INT64:
-        if (ehTipoInteiro(tipoValor) && tipoValor != QMetaType::ULongLong &&
-            tipoValor != QMetaType::ULong) {
+        if (inteiro && tipoValor != QMetaType::ULongLong && tipoValor != QMetaType::ULong) {
             // Sent as BIGINT; Firebird scales it and checks the range of the parameter.
             const ISC_INT64 inteiro = valor.toLongLong();
             m_entrada->definirValor(indice, SQL_INT64, 0, 0, &inteiro, sizeof(inteiro));
@@ -522,7 +503,7 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor, isc_tr
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
-        if (ehTipoInteiro(tipoValor) || ehTipoFlutuante(tipoValor)) {
+        if (inteiro || ehTipoFlutuante(tipoValor)) {
             const double real = valor.toDouble();
             m_entrada->definirValor(indice, SQL_DOUBLE, 0, 0, &real, sizeof(real));
             return true;
@@ -562,7 +543,7 @@ bool FirebirdResult::vincularParametro(int indice, const QVariant& valor, isc_tr
         }
         break;
     case SQL_BOOLEAN:
-        if (ehTipoInteiro(tipoValor) || ehTipoFlutuante(tipoValor)) {
+        if (inteiro || ehTipoFlutuante(tipoValor)) {
             const FB_BOOLEAN logico = valor.toBool() ? FB_TRUE : FB_FALSE;
             m_entrada->definirValor(indice, SQL_BOOLEAN, 0, 0, &logico, sizeof(logico));
             return true;

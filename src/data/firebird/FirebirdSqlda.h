@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to zelt_firebird: owns one XSQLDA (input or output descriptor area) and the memory
+// Internal to zelt_data_firebird: owns one XSQLDA (input or output descriptor area) and the memory
 // its variables point at.
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to zelt_firebird: wraps the Firebird status vector. Includes ibase.h, so it is kept
+// Internal to zelt_data_firebird: wraps the Firebird status vector. Includes ibase.h, so it is kept
 // out of the public headers.
 
 #include <QSqlError>

@@ -1,6 +1,6 @@
 #pragma once
 
-// Internal to zelt_firebird: the driver's only kind of transaction, and the transaction of a
+// Internal to zelt_data_firebird: the driver's only kind of transaction, and the transaction of a
 // statement run outside an explicit one.
 
 #include <ibase.h>

@@ -3,8 +3,8 @@
 #include "access/login/SaidaProcesso.h"
 #include "access/servidor/DescobertaZeltServer.h"
 #include "config/ArquivoIni.h"
-#include "framework/TNvPanelForm.h"
 #include "support/PastaInstalacaoTeste.h"
+#include "widgets/TNvPanelForm.h"
 
 #include <QComboBox>
 #include <QDialog>
