@@ -23,6 +23,7 @@ CAMADAS=(
   access
   access/servidor
   access/login
+  email
   reports
   backup
   validation
