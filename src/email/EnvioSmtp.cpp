@@ -1,0 +1,134 @@
+#include "email/EnvioSmtp.h"
+
+#include "email/ErroEnvioEmail.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace zelt {
+
+namespace {
+
+void iniciarCurl()
+{
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct Leitura
+{
+    const QByteArray* dados;
+    qsizetype posicao = 0;
+};
+
+size_t lerMensagem(char* destino, size_t tamanho, size_t quantos, void* contexto)
+{
+    auto* leitura = static_cast<Leitura*>(contexto);
+    const qsizetype restante = leitura->dados->size() - leitura->posicao;
+    const qsizetype parte = qMin<qsizetype>(restante, qsizetype(tamanho * quantos));
+    if (parte <= 0)
+        return 0;
+    std::memcpy(destino, leitura->dados->constData() + leitura->posicao, size_t(parte));
+    leitura->posicao += parte;
+    return size_t(parte);
+}
+
+QByteArray caixa(const QString& endereco)
+{
+    QString limpo = endereco.trimmed();
+    limpo.remove(u'\r');
+    limpo.remove(u'\n');
+    limpo.remove(u'<');
+    limpo.remove(u'>');
+    return '<' + limpo.toUtf8() + '>';
+}
+
+} // namespace
+
+QString ConfiguracaoSmtp::endereco() const
+{
+    int p = porta;
+    if (ssl && (p == 25 || p == 587))
+        p = 465;
+    return QStringLiteral("%1://%2:%3")
+        .arg(ssl ? QStringLiteral("smtps") : QStringLiteral("smtp"), host.trimmed())
+        .arg(p);
+}
+
+EnvioSmtp::EnvioSmtp(ConfiguracaoSmtp configuracao) : m_configuracao(std::move(configuracao))
+{
+    iniciarCurl();
+    m_curl = curl_easy_init();
+    if (!m_curl)
+        throw ErroEnvioEmail(QStringLiteral("Não foi possível preparar o envio por SMTP."));
+}
+
+EnvioSmtp::~EnvioSmtp()
+{
+    curl_easy_cleanup(static_cast<CURL*>(m_curl));
+}
+
+void EnvioSmtp::enviar(const QString& remetente, const QString& destinatario,
+                       const QByteArray& mensagem)
+{
+    CURL* curl = static_cast<CURL*>(m_curl);
+    const ConfiguracaoSmtp& c = m_configuracao;
+    const QByteArray url = c.endereco().toUtf8();
+    const QByteArray de = caixa(remetente);
+    const QByteArray usuario = c.usuario.toUtf8();
+    const QByteArray senha = c.senha.toUtf8();
+    const QByteArray certificados = c.certificadosConfiaveis.toLocal8Bit();
+    char erro[CURL_ERROR_SIZE] = {0};
+    curl_slist* destinos = curl_slist_append(nullptr, caixa(destinatario).constData());
+    Leitura leitura{&mensagem};
+
+    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(c.tempoConexaoMs));
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(c.tempoTotalMs));
+    // With credentials, TLS is a must (STARTTLS on plain SMTP); without them, taken if offered.
+    curl_easy_setopt(curl, CURLOPT_USE_SSL,
+                     long(c.ssl || c.autenticar ? CURLUSESSL_ALL : CURLUSESSL_TRY));
+    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!certificados.isEmpty())
+        curl_easy_setopt(curl, CURLOPT_CAINFO, certificados.constData());
+    if (c.autenticar) {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, senha.constData());
+    } else {
+        curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
+        curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+    }
+    curl_easy_setopt(curl, CURLOPT_MAIL_FROM, de.constData());
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, destinos);
+    curl_easy_setopt(curl, CURLOPT_UPLOAD, 1L);
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, lerMensagem);
+    curl_easy_setopt(curl, CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(curl, CURLOPT_INFILESIZE_LARGE, curl_off_t(mensagem.size()));
+
+    const CURLcode resultado = curl_easy_perform(curl);
+    long resposta = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &resposta);
+    // Nothing of this call may outlive it inside the handle.
+    curl_easy_setopt(curl, CURLOPT_MAIL_RCPT, nullptr);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
+    curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
+    curl_slist_free_all(destinos);
+    if (resultado != CURLE_OK) {
+        QString motivo = QString::fromUtf8(erro).trimmed();
+        if (motivo.isEmpty())
+            motivo = QString::fromUtf8(curl_easy_strerror(resultado));
+        if (resposta > 0)
+            motivo += QStringLiteral(" (resposta do servidor: %1)").arg(resposta);
+        throw ErroEnvioEmail(QStringLiteral("Falha no envio por SMTP para %1: %2")
+                                 .arg(destinatario.trimmed(), motivo));
+    }
+}
+
+} // namespace zelt

@@ -1,0 +1,259 @@
+// The SMTP transport against a real SMTP server on loopback (Debian's aiosmtpd) with a test CA.
+#include "email/EnvioSmtp.h"
+#include "email/ErroEnvioEmail.h"
+#include "email/MensagemMime.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace zelt;
+
+namespace {
+
+bool rodar(const QString& programa, const QStringList& argumentos, const QString& pasta)
+{
+    QProcess p;
+    p.setWorkingDirectory(pasta);
+    p.start(programa, argumentos);
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A CA of the test's own and a certificate for 127.0.0.1 signed by it.
+struct CertificadosTeste
+{
+    QTemporaryDir dir;
+    QString ca, certificado, chave, outraCa;
+    bool ok = false;
+
+    CertificadosTeste()
+    {
+        const QString p = dir.path();
+        ca = QDir(p).filePath(QStringLiteral("ca.pem"));
+        certificado = QDir(p).filePath(QStringLiteral("servidor.pem"));
+        chave = QDir(p).filePath(QStringLiteral("servidor.key"));
+        outraCa = QDir(p).filePath(QStringLiteral("outra.pem"));
+        QFile extensoes(QDir(p).filePath(QStringLiteral("ext.cnf")));
+        extensoes.open(QIODevice::WriteOnly);
+        extensoes.write("subjectAltName=IP:127.0.0.1,DNS:localhost\n");
+        extensoes.close();
+        const QString openssl = QStringLiteral("openssl");
+        ok = rodar(openssl,
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                    QStringLiteral("ca.key"), QStringLiteral("-out"), ca, QStringLiteral("-days"),
+                    QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Zelt Teste CA")},
+                   p) &&
+             rodar(openssl,
+                   {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                    QStringLiteral("rsa:2048"), QStringLiteral("-nodes"), QStringLiteral("-keyout"),
+                    QStringLiteral("outra.key"), QStringLiteral("-out"), outraCa,
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=Outra CA")},
+                   p) &&
+             rodar(openssl,
+                   {QStringLiteral("req"), QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                    QStringLiteral("-nodes"), QStringLiteral("-keyout"), chave,
+                    QStringLiteral("-out"), QStringLiteral("servidor.csr"), QStringLiteral("-subj"),
+                    QStringLiteral("/CN=127.0.0.1")},
+                   p) &&
+             rodar(openssl,
+                   {QStringLiteral("x509"), QStringLiteral("-req"), QStringLiteral("-in"),
+                    QStringLiteral("servidor.csr"), QStringLiteral("-CA"), ca,
+                    QStringLiteral("-CAkey"), QStringLiteral("ca.key"),
+                    QStringLiteral("-CAcreateserial"), QStringLiteral("-out"), certificado,
+                    QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-extfile"),
+                    QStringLiteral("ext.cnf")},
+                   p);
+    }
+};
+
+// The SMTP server, started for one test and stopped with it.
+class ServidorSmtp
+{
+public:
+    ServidorSmtp(const CertificadosTeste& certificados, const QString& modo)
+    {
+        QFile senha(QDir(m_pasta.path()).filePath(QStringLiteral("senha")));
+        senha.open(QIODevice::WriteOnly);
+        senha.write("s3nha-do-smtp");
+        senha.close();
+        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_processo.start(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(ZELT_SERVIDOR_SMTP), m_pasta.path(),
+                          certificados.certificado, certificados.chave, modo,
+                          QStringLiteral("vendas"), senha.fileName()});
+        if (m_processo.waitForReadyRead(30000))
+            porta = m_processo.readLine().trimmed().toInt();
+    }
+    ~ServidorSmtp()
+    {
+        m_processo.kill();
+        m_processo.waitForFinished(10000);
+    }
+    int porta = 0;
+
+    QStringList mensagens() const
+    {
+        return QDir(m_pasta.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    }
+    QByteArray conteudo(const QString& nome) const
+    {
+        QFile f(QDir(m_pasta.path()).filePath(nome));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+    QJsonObject envelope(const QString& nome) const
+    {
+        return QJsonDocument::fromJson(
+                   conteudo(QString(nome).replace(QStringLiteral(".eml"), QStringLiteral(".json"))))
+            .object();
+    }
+    int conexoes() const { return conteudo(QStringLiteral("conexoes")).count('\n'); }
+
+private:
+    QTemporaryDir m_pasta;
+    QProcess m_processo;
+};
+
+QByteArray mensagemPara(const QString& para)
+{
+    MensagemEmail m;
+    m.nomeRemetente = QStringLiteral("Acme Indústria");
+    m.emailRemetente = QStringLiteral("vendas@acme.com.br");
+    m.para = para;
+    m.assunto = QStringLiteral("Relatório de vendas");
+    m.html = QStringLiteral("<p>Segue.</p>\r\n.\r\n<p>linha que começa com ponto</p>");
+    return MontarMensagemMime(m);
+}
+
+class SmtpTeste : public ::testing::Test
+{
+protected:
+    static inline std::unique_ptr<CertificadosTeste> s_certificados;
+    static void SetUpTestSuite() { s_certificados = std::make_unique<CertificadosTeste>(); }
+    static void TearDownTestSuite() { s_certificados.reset(); }
+
+    ConfiguracaoSmtp configuracao(int porta) const
+    {
+        ConfiguracaoSmtp c;
+        c.host = QStringLiteral("127.0.0.1");
+        c.porta = porta;
+        c.usuario = QStringLiteral("vendas");
+        c.senha = QStringLiteral("s3nha-do-smtp");
+        c.autenticar = true;
+        c.certificadosConfiaveis = s_certificados->ca;
+        return c;
+    }
+};
+
+} // namespace
+
+TEST(ConfiguracaoSmtp, ImplicitTlsMovesTheSubmissionPortsTo465)
+{
+    const struct
+    {
+        bool ssl;
+        int porta;
+        const char* endereco;
+    } casos[] = {{true, 25, "smtps://mail.acme:465"},
+                 {true, 587, "smtps://mail.acme:465"},
+                 {true, 2465, "smtps://mail.acme:2465"},
+                 {false, 25, "smtp://mail.acme:25"},
+                 {false, 587, "smtp://mail.acme:587"}};
+    for (const auto& caso : casos) {
+        ConfiguracaoSmtp c;
+        c.host = QStringLiteral(" mail.acme ");
+        c.ssl = caso.ssl;
+        c.porta = caso.porta;
+        EXPECT_EQ(c.endereco(), QString::fromLatin1(caso.endereco));
+    }
+}
+
+TEST_F(SmtpTeste, StartTlsThenAuthenticationAndOneConnectionForEveryRecipient)
+{
+    ASSERT_TRUE(s_certificados->ok) << "openssl could not make the test certificates";
+    ServidorSmtp servidor(*s_certificados, QStringLiteral("starttls"));
+    ASSERT_GT(servidor.porta, 0) << "the SMTP server did not start";
+    const QByteArray primeira = mensagemPara(QStringLiteral("a@exemplo.com"));
+    const QByteArray segunda = mensagemPara(QStringLiteral("b@exemplo.com"));
+    {
+        EnvioSmtp envio(configuracao(servidor.porta));
+        envio.enviar(QStringLiteral("vendas@acme.com.br"), QStringLiteral("a@exemplo.com"),
+                     primeira);
+        envio.enviar(QStringLiteral("vendas@acme.com.br"), QStringLiteral("b@exemplo.com"),
+                     segunda);
+    }
+    ASSERT_EQ(servidor.mensagens(),
+              (QStringList{QStringLiteral("001.eml"), QStringLiteral("002.eml")}));
+    // Byte for byte, the line that starts with a dot included.
+    EXPECT_EQ(servidor.conteudo(QStringLiteral("001.eml")), primeira);
+    EXPECT_EQ(servidor.conteudo(QStringLiteral("002.eml")), segunda);
+    const QJsonObject envelope = servidor.envelope(QStringLiteral("002.eml"));
+    EXPECT_EQ(envelope[QStringLiteral("de")].toString(), QStringLiteral("vendas@acme.com.br"));
+    EXPECT_EQ(envelope[QStringLiteral("para")].toVariant().toStringList(),
+              QStringList{QStringLiteral("b@exemplo.com")});
+    EXPECT_TRUE(envelope[QStringLiteral("tls")].toBool());
+    EXPECT_TRUE(envelope[QStringLiteral("autenticado")].toBool());
+    EXPECT_EQ(servidor.conexoes(), 1) << "each recipient opened a connection of its own";
+}
+
+TEST_F(SmtpTeste, ImplicitTlsFromTheFirstByte)
+{
+    ASSERT_TRUE(s_certificados->ok);
+    ServidorSmtp servidor(*s_certificados, QStringLiteral("implicito"));
+    ASSERT_GT(servidor.porta, 0);
+    ConfiguracaoSmtp c = configuracao(servidor.porta);
+    c.ssl = true;
+    EnvioSmtp(c).enviar(QStringLiteral("vendas@acme.com.br"), QStringLiteral("a@exemplo.com"),
+                        mensagemPara(QStringLiteral("a@exemplo.com")));
+    ASSERT_EQ(servidor.mensagens().size(), 1);
+    EXPECT_TRUE(servidor.envelope(QStringLiteral("001.eml"))[QStringLiteral("tls")].toBool());
+}
+
+TEST_F(SmtpTeste, RefusalsAreFailuresWithTheirReason)
+{
+    ASSERT_TRUE(s_certificados->ok);
+    ServidorSmtp servidor(*s_certificados, QStringLiteral("starttls"));
+    ASSERT_GT(servidor.porta, 0);
+    const struct
+    {
+        const char* nome;
+        std::function<void(ConfiguracaoSmtp&)> mudar;
+        const char* motivo; // part of the error text
+    } casos[] = {
+        {"wrong password", [](ConfiguracaoSmtp& c) { c.senha = QStringLiteral("errada"); }, "535"},
+        {"a certificate nobody here trusts",
+         [](ConfiguracaoSmtp& c) { c.certificadosConfiaveis = s_certificados->outraCa; },
+         "certificate"},
+        {"nobody listening",
+         [](ConfiguracaoSmtp& c) {
+             c.porta = 1; // nothing listens on port 1 here
+         },
+         "127.0.0.1"},
+    };
+    for (const auto& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        ConfiguracaoSmtp c = configuracao(servidor.porta);
+        caso.mudar(c);
+        try {
+            EnvioSmtp(c).enviar(QStringLiteral("vendas@acme.com.br"),
+                                QStringLiteral("a@exemplo.com"),
+                                mensagemPara(QStringLiteral("a@exemplo.com")));
+            ADD_FAILURE() << "sent";
+        } catch (const ErroEnvioEmail& erro) {
+            EXPECT_TRUE(
+                erro.mensagem().contains(QString::fromLatin1(caso.motivo), Qt::CaseInsensitive))
+                << erro.what();
+            EXPECT_FALSE(erro.mensagem().contains(QStringLiteral("s3nha"))) << erro.what();
+        }
+    }
+    EXPECT_TRUE(servidor.mensagens().isEmpty());
+}
