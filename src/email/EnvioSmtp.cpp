@@ -1,5 +1,7 @@
 #include "email/EnvioSmtp.h"
 
+#include "config/Segredos.h"
+#include "config/TSistema.h"
 #include "email/ErroEnvioEmail.h"
 
 #include <curl/curl.h>
@@ -46,6 +48,44 @@ QByteArray caixa(const QString& endereco)
 }
 
 } // namespace
+
+namespace {
+
+int inteiro(const QString& grupo, const QString& nome, const QString& valor)
+{
+    bool ok = false;
+    const int numero = valor.trimmed().toInt(&ok);
+    if (!ok)
+        throw EConvertError(QStringLiteral("'%1' não é um número inteiro válido (parâmetro %2 do "
+                                           "grupo %3).")
+                                .arg(valor, nome, grupo));
+    return numero;
+}
+
+} // namespace
+
+ConfiguracaoSmtp ConfigurarSmtp(TSistema& sistema, const QString& senhaDigitada,
+                                const QString& grupo)
+{
+    const QString g = grupo.isEmpty() ? QStringLiteral("SMTP") : grupo;
+    const auto ler = [&](const char* nome) {
+        return sistema.LerParametro(g, QString::fromLatin1(nome));
+    };
+    ConfiguracaoSmtp c;
+    c.host = ler("HOST");
+    c.usuario = ler("USUARIO");
+    c.emailRemetente = ler("EMAIL_REMETENTE");
+    c.nomeRemetente = ler("NOME_REMETENTE");
+    c.ssl = ler("SSL") == QStringLiteral("S");
+    c.autenticar = inteiro(g, QStringLiteral("AUTENTICAR"), ler("AUTENTICAR")) != 0;
+    c.porta = inteiro(g, QStringLiteral("PORTA"), ler("PORTA"));
+    const QString contaNorvik =
+        Segredos::valor(QStringLiteral("Email"), QStringLiteral("CONTA_NORVIK"));
+    c.senha = !contaNorvik.isEmpty() && c.usuario.compare(contaNorvik, Qt::CaseInsensitive) == 0
+                  ? Segredos::valor(QStringLiteral("Email"), QStringLiteral("SENHA_CONTA_NORVIK"))
+                  : senhaDigitada;
+    return c;
+}
 
 QString ConfiguracaoSmtp::endereco() const
 {

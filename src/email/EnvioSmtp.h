@@ -5,6 +5,8 @@
 
 namespace zelt {
 
+class TSistema;
+
 // Where and how mail goes out by SMTP (the parameter group SMTP, read by the caller).
 struct ConfiguracaoSmtp
 {
@@ -18,10 +20,21 @@ struct ConfiguracaoSmtp
     QString certificadosConfiaveis;
     int tempoConexaoMs = 6000;
     int tempoTotalMs = 120000;
+    // The sender, from the same group (From and Reply-To of every message).
+    QString emailRemetente;
+    QString nomeRemetente;
 
     // The address libcurl connects to: smtps://host:port or smtp://host:port.
     QString endereco() const;
 };
+
+// The settings of the parameter group (SMTP when empty) of the session's PARAM: HOST, PORTA,
+// USUARIO, EMAIL_REMETENTE, NOME_REMETENTE, SSL, AUTENTICAR. The password is the one typed,
+// except for the maker's own sending account (Segredos.ini [Email] CONTA_NORVIK), whose password
+// comes from Segredos.ini [Email] SENHA_CONTA_NORVIK. VERSAO_SSL is not read: whatever it asks,
+// TLS is 1.2 or later. Raises EConvertError when PORTA or AUTENTICAR is not a whole number.
+ConfiguracaoSmtp ConfigurarSmtp(TSistema& sistema, const QString& senhaDigitada,
+                                const QString& grupo = {});
 
 // Sends messages through one SMTP connection, reused for every message of a send, with
 // libcurl. Credentials never cross the network in clear: with authentication the server must
