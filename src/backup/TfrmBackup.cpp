@@ -73,6 +73,11 @@ TfrmBackup::TfrmBackup(QWidget* dono, const QString& caminhoTela, AmbienteBackup
     setObjectName(QStringLiteral("frmBackup"));
     setWindowTitle(QStringLiteral("Cópia de Segurança (Backup)"));
     montarTela();
+    m_campos[size_t(BancoBackup::Principal)] = {chkPrincipal, &CaminhoPrincipal};
+    m_campos[size_t(BancoBackup::Acesso)] = {chkAcesso, &CaminhoAcesso};
+    m_campos[size_t(BancoBackup::Catalogo)] = {chkCatalogo, &CaminhoCatalogo};
+    m_campos[size_t(BancoBackup::Xml)] = {chkXml, &CaminhoXml};
+    m_campos[size_t(BancoBackup::Agenda)] = {chkAgenda, &CaminhoAgenda};
     ligarEventos();
 
     TSistema& sistema = SistemaAtual();
@@ -402,24 +407,11 @@ void TfrmBackup::estadoExecutando(bool executando)
 
 // --- the run ---
 
-std::array<TfrmBackup::CamposBanco, 5> TfrmBackup::camposBancos() const
-{
-    auto* eu = const_cast<TfrmBackup*>(this);
-    std::array<CamposBanco, 5> campos{};
-    campos[size_t(BancoBackup::Principal)] = {chkPrincipal, &eu->CaminhoPrincipal};
-    campos[size_t(BancoBackup::Acesso)] = {chkAcesso, &eu->CaminhoAcesso};
-    campos[size_t(BancoBackup::Catalogo)] = {chkCatalogo, &eu->CaminhoCatalogo};
-    campos[size_t(BancoBackup::Xml)] = {chkXml, &eu->CaminhoXml};
-    campos[size_t(BancoBackup::Agenda)] = {chkAgenda, &eu->CaminhoAgenda};
-    return campos;
-}
-
 EscolhasBackup TfrmBackup::escolhasAtuais() const
 {
     EscolhasBackup selecao;
-    const auto campos = camposBancos();
-    for (size_t i = 0; i < campos.size(); ++i)
-        selecao[i] = {campos[i].caixa->isChecked(), *campos[i].caminho};
+    for (size_t i = 0; i < m_campos.size(); ++i)
+        selecao[i] = {m_campos[i].caixa->isChecked(), *m_campos[i].caminho};
     return selecao;
 }
 
@@ -545,7 +537,7 @@ void TfrmBackup::AvisarNaoConfigurados()
     // The screen's order, not the run's.
     for (BancoBackup banco : {BancoBackup::Principal, BancoBackup::Acesso, BancoBackup::Catalogo,
                               BancoBackup::Agenda, BancoBackup::Xml}) {
-        const CamposBanco campos = camposBancos()[size_t(banco)];
+        const CamposBanco campos = m_campos[size_t(banco)];
         QCheckBox* caixa = campos.caixa;
         if (caixa->isChecked() && campos.caminho->isEmpty())
             lista << caixa->text();

@@ -152,19 +152,19 @@ private:
     void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);
     bool CatalogoConfigurado();
     bool XmlConfigurado();
-    // The box and the path field of each database, by int(BancoBackup).
     struct CamposBanco
     {
         QCheckBox* caixa;
         QString* caminho;
     };
-    std::array<CamposBanco, 5> camposBancos() const;
     EscolhasBackup escolhasAtuais() const;
     QString destinoAtual() const;
     void fecharJanela();
     void fecharSePedido();
 
     AmbienteBackup m_ambiente;
+    // The box and the path field of each database, by int(BancoBackup).
+    std::array<CamposBanco, 5> m_campos{};
     ArquivoTabelaLog* m_arquivoLog;
     QPointer<GbakRunner> m_runner;
     QPointer<ArquivamentoLog> m_arquivamento;

@@ -3,6 +3,7 @@
 #include "config/ArquivoIni.h"
 #include "config/Segredos.h"
 #include "config/TSistema.h"
+#include "email/CurlComum.h"
 #include "email/ErroEnvioEmail.h"
 
 #include <QJsonDocument>
@@ -12,7 +13,6 @@
 #include <curl/curl.h>
 
 #include <memory>
-#include <mutex>
 
 namespace zelt {
 
@@ -49,8 +49,7 @@ ConfiguracaoGmail ConfiguracaoGmail::dosArquivos()
 
 EnvioGmail::EnvioGmail(ConfiguracaoGmail configuracao) : m_configuracao(std::move(configuracao))
 {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    iniciarCurl();
 }
 
 EnvioGmail::Resposta EnvioGmail::postar(const QString& url, const QByteArray& corpo,
@@ -63,7 +62,6 @@ EnvioGmail::Resposta EnvioGmail::postar(const QString& url, const QByteArray& co
             QStringLiteral("Não foi possível preparar o envio pela API do Gmail."));
     const ConfiguracaoGmail& c = m_configuracao;
     const QByteArray endereco = url.toUtf8();
-    const QByteArray certificados = c.certificadosConfiaveis.toLocal8Bit();
     curl_slist* cabecalhos = nullptr;
     cabecalhos = curl_slist_append(cabecalhos, ("Content-Type: " + tipo).constData());
     cabecalhos = curl_slist_append(cabecalhos, "Accept: application/json");
@@ -77,15 +75,8 @@ EnvioGmail::Resposta EnvioGmail::postar(const QString& url, const QByteArray& co
     curl_easy_setopt(h, CURLOPT_URL, endereco.constData());
     // Secrets and tokens travel only over HTTPS.
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, erro);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(h, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    if (!certificados.isEmpty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, certificados.constData());
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(c.tempoConexaoMs));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(c.tempoTotalMs));
+    configurarTransferencia(h, c.certificadosConfiaveis, c.tempoConexaoMs, c.tempoTotalMs);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, cabecalhos);
     curl_easy_setopt(h, CURLOPT_POSTFIELDS, corpo.constData());
     curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpo.size()));
@@ -93,10 +84,7 @@ EnvioGmail::Resposta EnvioGmail::postar(const QString& url, const QByteArray& co
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &resposta.corpo);
     const CURLcode resultado = curl_easy_perform(h);
     if (resultado != CURLE_OK) {
-        QString motivo = QString::fromUtf8(erro).trimmed();
-        if (motivo.isEmpty())
-            motivo = QString::fromUtf8(curl_easy_strerror(resultado));
-        throw ErroEnvioEmail(motivo);
+        throw ErroEnvioEmail(motivoCurl(resultado, erro));
     }
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &resposta.status);
     return resposta;

@@ -4,20 +4,15 @@
 #include "config/TSistema.h"
 #include "email/ErroEnvioEmail.h"
 
+#include "email/CurlComum.h"
+
 #include <curl/curl.h>
 
 #include <cstring>
-#include <mutex>
 
 namespace zelt {
 
 namespace {
-
-void iniciarCurl()
-{
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
 
 struct Leitura
 {
@@ -119,25 +114,17 @@ void EnvioSmtp::enviar(const QString& remetente, const QString& destinatario,
     const QByteArray de = caixa(remetente);
     const QByteArray usuario = c.usuario.toUtf8();
     const QByteArray senha = c.senha.toUtf8();
-    const QByteArray certificados = c.certificadosConfiaveis.toLocal8Bit();
     char erro[CURL_ERROR_SIZE] = {0};
     curl_slist* destinos = curl_slist_append(nullptr, caixa(destinatario).constData());
     Leitura leitura{&mensagem};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "smtp,smtps");
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, erro);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(c.tempoConexaoMs));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(c.tempoTotalMs));
+    configurarTransferencia(curl, c.certificadosConfiaveis, c.tempoConexaoMs, c.tempoTotalMs);
     // With credentials, TLS is a must (STARTTLS on plain SMTP); without them, taken if offered.
     curl_easy_setopt(curl, CURLOPT_USE_SSL,
                      long(c.ssl || c.autenticar ? CURLUSESSL_ALL : CURLUSESSL_TRY));
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!certificados.isEmpty())
-        curl_easy_setopt(curl, CURLOPT_CAINFO, certificados.constData());
     if (c.autenticar) {
         curl_easy_setopt(curl, CURLOPT_USERNAME, usuario.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, senha.constData());
@@ -161,9 +148,7 @@ void EnvioSmtp::enviar(const QString& remetente, const QString& destinatario,
     curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(destinos);
     if (resultado != CURLE_OK) {
-        QString motivo = QString::fromUtf8(erro).trimmed();
-        if (motivo.isEmpty())
-            motivo = QString::fromUtf8(curl_easy_strerror(resultado));
+        QString motivo = motivoCurl(resultado, erro);
         if (resposta > 0)
             motivo += QStringLiteral(" (resposta do servidor: %1)").arg(resposta);
         throw ErroEnvioEmail(QStringLiteral("Falha no envio por SMTP para %1: %2")

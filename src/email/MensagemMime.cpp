@@ -101,19 +101,22 @@ QByteArray quotedPrintable(const QByteArray& texto)
         linha.clear();
     };
     const char* hex = "0123456789ABCDEF";
+    // Blanks at the end of a line would be lost on the way: the last one is encoded.
+    const auto protegerBrancoFinal = [&linha, hex] {
+        if (linha.endsWith(' ') || linha.endsWith('\t')) {
+            const char ultimo = linha.back();
+            linha.chop(1);
+            linha += '=';
+            linha += hex[ultimo >> 4];
+            linha += hex[ultimo & 0xF];
+        }
+    };
     for (qsizetype i = 0; i < texto.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(texto.at(i));
         if (c == '\n' || (c == '\r' && i + 1 < texto.size() && texto.at(i + 1) == '\n')) {
             if (c == '\r')
                 ++i;
-            // Blanks at the end of a line would be lost on the way: encode the last one.
-            if (!linha.isEmpty() && (linha.endsWith(' ') || linha.endsWith('\t'))) {
-                const char ultimo = linha.back();
-                linha.chop(1);
-                linha += '=';
-                linha += hex[ultimo >> 4];
-                linha += hex[ultimo & 0xF];
-            }
+            protegerBrancoFinal();
             saida += linha + kFimLinha;
             linha.clear();
             continue;
@@ -127,16 +130,8 @@ QByteArray quotedPrintable(const QByteArray& texto)
             quebrarSuave();
         linha += pedaco;
     }
-    if (!linha.isEmpty()) {
-        if (linha.endsWith(' ') || linha.endsWith('\t')) {
-            const char ultimo = linha.back();
-            linha.chop(1);
-            linha += '=';
-            linha += hex[ultimo >> 4];
-            linha += hex[ultimo & 0xF];
-        }
-        saida += linha;
-    }
+    protegerBrancoFinal();
+    saida += linha;
     return saida + kFimLinha;
 }
 
@@ -212,6 +207,7 @@ QString PrepararImagens(const QString& html, TListaImagemAnexo& imagens)
     imagens.clear();
     QString saida;
     const QString marca = QStringLiteral("src=\"");
+    const QMimeDatabase tipos;
     qsizetype posicao = 0;
     for (;;) {
         const qsizetype inicio = html.indexOf(marca, posicao, Qt::CaseInsensitive);
@@ -226,7 +222,7 @@ QString PrepararImagens(const QString& html, TListaImagemAnexo& imagens)
         const QString caminho = arquivoLocal(valor);
         const QFileInfo info(caminho);
         if (!caminho.isEmpty() && info.isFile() && info.isReadable() &&
-            QMimeDatabase().mimeTypeForFile(info).name().startsWith(QStringLiteral("image/"))) {
+            tipos.mimeTypeForFile(info).name().startsWith(QStringLiteral("image/"))) {
             const QString id = QStringLiteral("%1").arg(imagens.size() + 1, 6, 10, QChar(u'0'));
             imagens.append({id, caminho});
             saida += QStringLiteral("cid:") + id;

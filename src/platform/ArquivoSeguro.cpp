@@ -58,14 +58,22 @@ QString motivoFalhaArquivo(int codigoErro)
     }
 }
 
-QString marcaProcesso(qint64 pid)
+namespace {
+
+// The host name reduced to characters safe in a file name.
+QString hostParaNome()
 {
     QString host = QSysInfo::machineHostName();
     static const QRegularExpression fora(QStringLiteral("[^A-Za-z0-9_-]"));
     host.replace(fora, QStringLiteral("_"));
-    if (host.isEmpty())
-        host = QStringLiteral("host");
-    return host + u'.' + QString::number(pid);
+    return host.isEmpty() ? QStringLiteral("host") : host;
+}
+
+} // namespace
+
+QString marcaProcesso(qint64 pid)
+{
+    return hostParaNome() + u'.' + QString::number(pid);
 }
 
 QStringList removerDeProcessosMortos(const QString& pasta, const QRegularExpression& padrao)
@@ -73,7 +81,7 @@ QStringList removerDeProcessosMortos(const QString& pasta, const QRegularExpress
     QStringList removidos;
     if (pasta.trimmed().isEmpty())
         return removidos;
-    const QString meuHost = marcaProcesso(0).section(u'.', 0, 0);
+    const QString meuHost = hostParaNome();
     const QDir dir(pasta);
     for (const QString& nome : dir.entryList(QDir::Files | QDir::Hidden)) {
         const QRegularExpressionMatch achado = padrao.match(nome);

@@ -1,6 +1,7 @@
 #pragma once
 
-// A CA of the e-mail tests' own, for the loopback SMTP server and HTTPS peer.
+// What the e-mail tests share: a CA of their own, and the loopback peers (Python scripts) that
+// store what they receive in a folder of their own.
 
 #include <QDir>
 #include <QFile>
@@ -67,6 +68,47 @@ struct CertificadosTeste
                     QStringLiteral("ext.cnf")},
                    p);
     }
+};
+
+// A peer script started with its folder first, then args; it prints its port once listening.
+// Stopped with the object.
+class PontaPython
+{
+public:
+    PontaPython(const QString& script, const QStringList& argumentos)
+    {
+        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // Debian's interpreter: the one its python3-aiosmtpd package serves.
+        m_processo.start(QStringLiteral("/usr/bin/python3"),
+                         QStringList{script, m_pasta.path()} + argumentos);
+        if (m_processo.waitForReadyRead(30000))
+            porta = m_processo.readLine().trimmed().toInt();
+    }
+    ~PontaPython()
+    {
+        m_processo.kill();
+        m_processo.waitForFinished(10000);
+    }
+    PontaPython(const PontaPython&) = delete;
+    PontaPython& operator=(const PontaPython&) = delete;
+
+    int porta = 0;
+    QString pasta() const { return m_pasta.path(); }
+    // The messages stored, in arrival order.
+    QStringList mensagens() const
+    {
+        return QDir(m_pasta.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
+    }
+    QByteArray conteudo(const QString& nome) const
+    {
+        QFile f(QDir(m_pasta.path()).filePath(nome));
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private:
+    QTemporaryDir m_pasta;
+    QProcess m_processo;
 };
 
 } // namespace zelt::teste

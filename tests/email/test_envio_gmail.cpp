@@ -17,38 +17,14 @@ using namespace zelt::teste;
 
 namespace {
 
-class PontaGmail
+class PontaGmail : public PontaPython
 {
 public:
     explicit PontaGmail(const CertificadosTeste& certificados)
+        : PontaPython(QStringLiteral(ZELT_SERVIDOR_GMAIL),
+                      {certificados.certificado, certificados.chave})
     {
-        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_processo.start(QStringLiteral("/usr/bin/python3"),
-                         {QStringLiteral(ZELT_SERVIDOR_GMAIL), m_pasta.path(),
-                          certificados.certificado, certificados.chave});
-        if (m_processo.waitForReadyRead(30000))
-            porta = m_processo.readLine().trimmed().toInt();
     }
-    ~PontaGmail()
-    {
-        m_processo.kill();
-        m_processo.waitForFinished(10000);
-    }
-    int porta = 0;
-    QStringList mensagens() const
-    {
-        return QDir(m_pasta.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
-    }
-    QByteArray conteudo(const QString& nome) const
-    {
-        QFile f(QDir(m_pasta.path()).filePath(nome));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
-    }
-
-private:
-    QTemporaryDir m_pasta;
-    QProcess m_processo;
 };
 
 } // namespace

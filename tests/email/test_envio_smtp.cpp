@@ -21,39 +21,14 @@ using namespace zelt::teste;
 namespace {
 
 // The SMTP server, started for one test and stopped with it.
-class ServidorSmtp
+class ServidorSmtp : public PontaPython
 {
 public:
     ServidorSmtp(const CertificadosTeste& certificados, const QString& modo)
+        : PontaPython(QStringLiteral(ZELT_SERVIDOR_SMTP),
+                      {certificados.certificado, certificados.chave, modo, QStringLiteral("vendas"),
+                       arquivoSenha()})
     {
-        QFile senha(QDir(m_pasta.path()).filePath(QStringLiteral("senha")));
-        senha.open(QIODevice::WriteOnly);
-        senha.write("s3nha-do-smtp");
-        senha.close();
-        m_processo.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_processo.start(QStringLiteral("/usr/bin/python3"),
-                         {QStringLiteral(ZELT_SERVIDOR_SMTP), m_pasta.path(),
-                          certificados.certificado, certificados.chave, modo,
-                          QStringLiteral("vendas"), senha.fileName()});
-        if (m_processo.waitForReadyRead(30000))
-            porta = m_processo.readLine().trimmed().toInt();
-    }
-    ~ServidorSmtp()
-    {
-        m_processo.kill();
-        m_processo.waitForFinished(10000);
-    }
-    int porta = 0;
-
-    QStringList mensagens() const
-    {
-        return QDir(m_pasta.path()).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
-    }
-    QByteArray conteudo(const QString& nome) const
-    {
-        QFile f(QDir(m_pasta.path()).filePath(nome));
-        f.open(QIODevice::ReadOnly);
-        return f.readAll();
     }
     QJsonObject envelope(const QString& nome) const
     {
@@ -64,8 +39,16 @@ public:
     int conexoes() const { return conteudo(QStringLiteral("conexoes")).count('\n'); }
 
 private:
-    QTemporaryDir m_pasta;
-    QProcess m_processo;
+    // The server reads its password from a file, never its command line.
+    static QString arquivoSenha()
+    {
+        static QTemporaryDir pasta;
+        const QString caminho = QDir(pasta.path()).filePath(QStringLiteral("senha"));
+        QFile senha(caminho);
+        senha.open(QIODevice::WriteOnly);
+        senha.write("s3nha-do-smtp");
+        return caminho;
+    }
 };
 
 QByteArray mensagemPara(const QString& para)
