@@ -1,5 +1,7 @@
 #include "backup/GbakRunner.h"
 
+#include "backup/ProcessoFerramenta.h"
+
 #include "framework/Erros.h"
 #include "platform/ArquivoSeguro.h"
 
@@ -11,10 +13,8 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,16 +158,7 @@ void GbakRunner::iniciar(const OpcoesGbak& opcoes)
     m_processo->setProgram(opcoes.programa);
     m_processo->setArguments(argumentos(opcoes.banco, m_parcial));
     m_processo->setProcessEnvironment(ambiente(opcoes, QProcessEnvironment::systemEnvironment()));
-    // The tool sees its input at end-of-file, as it would with nobody at the keyboard.
-    m_processo->setStandardInputFile(QProcess::nullDevice());
-    const pid_t pai = ::getpid();
-    m_processo->setChildProcessModifier([pai] {
-        // In the child, before the tool starts: only async-signal-safe calls.
-        ::umask(077);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != pai) // the program died before the line above took effect
-            ::_exit(127);
-    });
+    prepararProcessoFerramenta(*m_processo);
     connect(m_processo, &QProcess::readyReadStandardOutput, this, &GbakRunner::lerSaida);
     connect(m_processo, &QProcess::readyReadStandardError, this, &GbakRunner::lerErro);
     connect(m_processo, &QProcess::finished, this, &GbakRunner::aoTerminar);
