@@ -63,8 +63,13 @@ bool LocalizadorGbak::confiavel(const QString& caminho, QString* motivo)
 
 QString LocalizadorGbak::localizar(const QString& pastaPrograma)
 {
+    return localizar(pastaPrograma, kNome);
+}
+
+QString LocalizadorGbak::localizar(const QString& pastaPrograma, const QString& nome)
+{
     for (const QString& pasta : pastasProcuradas(pastaPrograma)) {
-        const QString candidato = QDir(pasta).filePath(kNome);
+        const QString candidato = QDir(pasta).filePath(nome);
         if (QFileInfo::exists(candidato) && confiavel(candidato))
             return QFileInfo(candidato).absoluteFilePath();
     }

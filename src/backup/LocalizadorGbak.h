@@ -20,6 +20,8 @@ public:
 
     // Full path of the tool, or empty text when it is nowhere.
     static QString localizar(const QString& pastaPrograma);
+    // The same places and rules for another of the server's tools ("gfix").
+    static QString localizar(const QString& pastaPrograma, const QString& nome);
 
     // Whether a file found is trusted to run (see the class comment); motivo says why not.
     static bool confiavel(const QString& caminho, QString* motivo = nullptr);

@@ -6,6 +6,7 @@
 #include "backup/GbakRunner.h"
 #include "backup/LocalizadorGbak.h"
 #include "backup/NomesBackup.h"
+#include "backup/RetencaoBackups.h"
 #include "backup/SenhaBackup.h"
 #include "backup/VerificacaoVersao.h"
 #include "config/ArquivoIni.h"
@@ -33,6 +34,7 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
@@ -139,6 +141,20 @@ void TfrmBackup::montarTela()
     // Long lines wrap, so that the reason of an error is seen whole.
     mmBkp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     raiz->addWidget(mmBkp, 1);
+    auto* progresso = new QHBoxLayout;
+    pbProgresso = new QProgressBar(this);
+    pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
+    pbProgresso->setRange(0, 100);
+    pbProgresso->setValue(0);
+    pbProgresso->setVisible(false);
+    lblTempo = new QLabel(this);
+    lblTempo->setObjectName(QStringLiteral("lblTempo"));
+    progresso->addWidget(pbProgresso, 1);
+    progresso->addWidget(lblTempo);
+    raiz->addLayout(progresso);
+    m_timerProgresso = new QTimer(this);
+    m_timerProgresso->setInterval(250);
+    connect(m_timerProgresso, &QTimer::timeout, this, [this] { atualizarProgresso(); });
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -244,7 +260,7 @@ void TfrmBackup::FormClose()
 
 void TfrmBackup::closeEvent(QCloseEvent* evento)
 {
-    if (m_emExecucao || m_runner || m_arquivamento) {
+    if (m_emExecucao || m_runner || m_verificacao || m_arquivamento) {
         evento->ignore();
         if (m_fecharAoTerminar)
             return; // already asked and answered yes
@@ -258,6 +274,8 @@ void TfrmBackup::closeEvent(QCloseEvent* evento)
         BackupCancelado = true;
         if (m_runner)
             m_runner->cancelar();
+        if (m_verificacao)
+            m_verificacao->cancelar();
         if (m_arquivamento)
             m_arquivamento->cancelar();
         return;
@@ -396,6 +414,8 @@ void TfrmBackup::btCancClick()
     btFechar->setEnabled(true);
     if (m_runner)
         m_runner->cancelar();
+    if (m_verificacao)
+        m_verificacao->cancelar();
 }
 
 void TfrmBackup::estadoExecutando(bool executando)
@@ -475,6 +495,8 @@ void TfrmBackup::btBackupClick()
         if (item.arquivaLog && executado && !m_fecharAoTerminar)
             ProcessarTabelaLog(prefixo, carimbo);
     }
+    if (!m_fecharAoTerminar)
+        AplicarRetencao(prefixo);
 }
 
 void TfrmBackup::registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo)
@@ -487,27 +509,8 @@ void TfrmBackup::mostrarResumo()
     if (m_resumo.isEmpty())
         return;
     mmBkp->appendPlainText(QString());
-    mmBkp->appendPlainText(QStringLiteral("Resumo da cópia de segurança:"));
-    for (const DesfechoBanco& item : m_resumo) {
-        QString texto;
-        switch (item.desfecho) {
-        case Desfecho::Concluido:
-            texto = QStringLiteral("Concluído");
-            break;
-        case Desfecho::Falhou:
-            texto = QStringLiteral("Falhou");
-            break;
-        case Desfecho::Cancelado:
-            texto = QStringLiteral("Cancelado");
-            break;
-        case Desfecho::NaoExecutado:
-            texto = QStringLiteral("Não executado");
-            break;
-        }
-        if (!item.motivo.isEmpty())
-            texto += QStringLiteral(" (") + item.motivo + u')';
-        mmBkp->appendPlainText(QStringLiteral("  ") + item.rotulo + QStringLiteral(": ") + texto);
-    }
+    for (const QString& linha : linhasResumo(m_resumo))
+        mmBkp->appendPlainText(linha);
 }
 
 bool TfrmBackup::ValidarDestino()
@@ -596,14 +599,17 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
             fecharSePedido();
     });
 
+    iniciarProgresso(QStringLiteral("backup:") + banco);
     runner.executarEAguardar({programa, banco, arquivoBackup, QStringLiteral("SYSDBA"), senha},
                              [this, &runner](const QString& trecho) {
                                  acrescentarAoLog(trecho);
+                                 progressoLinhas(trecho);
                                  if (BackupCancelado)
                                      runner.cancelar();
                              });
 
     const ResultadoGbak& resultado = runner.resultado();
+    terminarProgresso(resultado.sucesso);
     if (resultado.cancelado) {
         registrarDesfecho(rotulo, Desfecho::Cancelado);
         mmBkp->appendPlainText(QString());
@@ -616,8 +622,32 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
                            .arg(QDir::toNativeSeparators(programa), resultado.falha));
     }
     if (resultado.sucesso) {
-        registrarDesfecho(rotulo, Desfecho::Concluido, QFileInfo(arquivoBackup).fileName());
         GravarLogBackup(tipoDoRotulo(rotulo));
+        const QString nome = QFileInfo(arquivoBackup).fileName();
+        if (VerificarBackupAtivo()) {
+            const ResultadoVerificacao verificacao = VerificarRestauracao(arquivoBackup, banco);
+            if (verificacao.cancelado) {
+                registrarDesfecho(rotulo, Desfecho::Cancelado,
+                                  QStringLiteral("verificação cancelada; %1 mantido").arg(nome));
+                mmBkp->appendPlainText(QStringLiteral("***** VERIFICAÇÃO CANCELADA !!! *****"));
+                return true;
+            }
+            if (!verificacao.verificado()) {
+                const QString motivo = verificacao.motivo();
+                registrarDesfecho(rotulo, Desfecho::FalhouVerificacao,
+                                  nome + QStringLiteral(": ") + motivo.section(u'\n', 0, 0));
+                mmBkp->appendPlainText(QStringLiteral("ERRO NA VERIFICAÇÃO: ") + motivo);
+                DialogoPadrao(TipoMensagem::Aviso, QStringLiteral("Aviso"),
+                              QStringLiteral("O Backup ") + rotulo +
+                                  QStringLiteral(" foi gravado, mas a verificação da restauração "
+                                                 "falhou: esta cópia não é confiável.\n\n") +
+                                  motivo);
+                return true;
+            }
+            registrarDesfecho(rotulo, Desfecho::Concluido, nome + QStringLiteral(", verificado"));
+        } else {
+            registrarDesfecho(rotulo, Desfecho::Concluido, nome);
+        }
         Informacao(QStringLiteral("Backup ") + rotulo + QStringLiteral(" Finalizado."));
         return true;
     }
@@ -696,6 +726,121 @@ void TfrmBackup::GravarLogBackup(const QString& tipo)
     if (ehUsuarioSuporte(sistema.Usuario)) // the maker's support user leaves no trace
         return;
     m_arquivoLog->GravarLogBackup(tipo, sistema.Usuario, sistema.DataHoraServidor());
+}
+
+// --- verification, retention, progress ---
+
+bool TfrmBackup::VerificarBackupAtivo()
+{
+    return SistemaAtual()
+               .LerParametro(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_BACKUP"))
+               .trimmed()
+               .toUpper() != QStringLiteral("N");
+}
+
+ResultadoVerificacao TfrmBackup::VerificarRestauracao(const QString& arquivoBackup,
+                                                      const QString& banco)
+{
+    OpcoesVerificacao opcoes;
+    opcoes.gbak = LocalizarGbak();
+    opcoes.gfix = LocalizadorGbak::localizar(pastaPrograma(), QStringLiteral("gfix"));
+    opcoes.arquivoBackup = arquivoBackup;
+    opcoes.versaoServidor = m_ambiente.versaoServidor();
+    if (opcoes.gfix.isEmpty()) {
+        ResultadoVerificacao falta;
+        falta.falha = QStringLiteral("o utilitário gfix do Firebird não foi localizado (mesmas "
+                                     "pastas e regras do gbak).");
+        return falta;
+    }
+    mmBkp->appendPlainText(QStringLiteral("Verificando restauração..."));
+    estadoExecutando(true);
+    BackupCancelado = false;
+    VerificacaoRestauracao verificacao;
+    m_verificacao = &verificacao;
+    const auto restaurar = qScopeGuard([this] {
+        m_verificacao = nullptr;
+        estadoExecutando(false);
+    });
+    iniciarProgresso(QStringLiteral("verificacao:") + banco);
+    connect(&verificacao, &VerificacaoRestauracao::validando, this, [this] {
+        mmBkp->appendPlainText(QStringLiteral("Validando a cópia restaurada (gfix -v -full)..."));
+    });
+    const ResultadoVerificacao resultado = verificacao.executarEAguardar(
+        opcoes, [this](const QString& linhas) { progressoLinhas(linhas); });
+    terminarProgresso(resultado.verificado());
+    if (resultado.verificado()) {
+        const RegistroVerificacao& r = resultado.registro;
+        mmBkp->appendPlainText(
+            QStringLiteral("Verificação concluída: restaurado e validado (%1 tabelas, %2 "
+                           "registros; restauração %3 s, validação %4 s). SHA-256 %5.")
+                .arg(r.tabelas)
+                .arg(r.registros)
+                .arg(double(r.msRestauracao) / 1000.0, 0, 'f', 1)
+                .arg(double(r.msValidacao) / 1000.0, 0, 'f', 1)
+                .arg(r.sha256));
+    }
+    return resultado;
+}
+
+void TfrmBackup::AplicarRetencao(const QString& prefixo)
+{
+    const int manter =
+        SistemaAtual().LerParametroInteiro(QStringLiteral("BACKUP"), QStringLiteral("MANTER_BACKUPS"));
+    if (manter <= 0)
+        return;
+    QStringList falhas;
+    const QStringList removidos = RetencaoBackups::aplicar(destinoAtual(), prefixo, manter, &falhas);
+    for (const QString& nome : removidos)
+        mmBkp->appendPlainText(
+            QStringLiteral("Retenção (MANTER_BACKUPS = %1): removido %2").arg(manter).arg(nome));
+    for (const QString& nome : falhas)
+        mmBkp->appendPlainText(
+            QStringLiteral("ERRO: a retenção não conseguiu remover %1").arg(nome));
+}
+
+void TfrmBackup::iniciarProgresso(const QString& chave)
+{
+    m_chaveProgresso = chave;
+    m_estimativa = EstimativaProgresso(HistoricoProgresso::ler(HistoricoProgresso::arquivoPadrao(), chave));
+    m_relogioProgresso.start();
+    pbProgresso->setVisible(m_estimativa.temAnterior());
+    pbProgresso->setValue(0);
+    atualizarProgresso();
+    m_timerProgresso->start();
+}
+
+void TfrmBackup::progressoLinhas(const QString& texto)
+{
+    m_estimativa.linhas(texto, m_relogioProgresso.elapsed());
+}
+
+void TfrmBackup::atualizarProgresso()
+{
+    const EstimativaProgresso::Estado estado = m_estimativa.estado(m_relogioProgresso.elapsed());
+    if (estado.percentual >= 0)
+        pbProgresso->setValue(estado.percentual);
+    lblTempo->setText(EstimativaProgresso::texto(estado));
+}
+
+void TfrmBackup::terminarProgresso(bool gravarCurva)
+{
+    m_timerProgresso->stop();
+    const qint64 decorrido = m_relogioProgresso.elapsed();
+    m_estimativa.terminar(decorrido);
+    if (gravarCurva) {
+        pbProgresso->setValue(100);
+        // Only a whole run is a fair guide for the next one.
+        const QString falha = HistoricoProgresso::gravar(HistoricoProgresso::arquivoPadrao(),
+                                                         m_chaveProgresso, m_estimativa.curva());
+        if (!falha.isEmpty())
+            mmBkp->appendPlainText(
+                QStringLiteral("Aviso: a estimativa de progresso não pôde ser guardada (%1).")
+                    .arg(falha));
+    }
+    EstimativaProgresso::Estado fim = m_estimativa.estado(decorrido);
+    fim.restanteMs = -1;
+    fim.percentual = -1;
+    lblTempo->setText(EstimativaProgresso::texto(fim));
 }
 
 } // namespace zelt

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "backup/EstimativaProgresso.h"
 #include "backup/PlanoBackup.h"
+#include "backup/ResumoBackup.h"
+#include "backup/VerificacaoRestauracao.h"
 #include "mdi/TfMdiChild.h"
 
 #include <QList>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QString>
 
@@ -15,6 +19,8 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
+class QProgressBar;
+class QTimer;
 class QAction;
 
 namespace zelt {
@@ -71,6 +77,10 @@ public:
     QCheckBox* chkCatalogo;
     QCheckBox* chkAgenda;
     QCheckBox* chkXml;
+    // How far the tool has come: a bar and "Tempo decorrido / restante", estimated from the
+    // previous run of the same database (the first run shows the elapsed time and records only).
+    QProgressBar* pbProgresso;
+    QLabel* lblTempo;
     ArquivoTabelaLog* arquivoLog() const { return m_arquivoLog; }
 
     // --- state ---
@@ -119,23 +129,21 @@ public:
     void ProcessarTabelaLog(const QString& prefixo, const QString& carimbo);
     void GravarLogBackup(const QString& tipo);
 
+    // --- verification and retention ---
+    // BACKUP / VERIFICAR_BACKUP: anything but "N" verifies (the default is to verify).
+    bool VerificarBackupAtivo();
+    // Restores the backup into a scratch database and validates it (VerificacaoRestauracao),
+    // with the progress shown here; writes the record beside the file.
+    ResultadoVerificacao VerificarRestauracao(const QString& arquivoBackup, const QString& banco);
+    // BACKUP / MANTER_BACKUPS verified backups of each database are kept (0: all).
+    void AplicarRetencao(const QString& prefixo);
+
     // A run is on the stack (btBackupClick has not returned).
     bool emExecucao() const { return m_emExecucao; }
 
     // How each database fared in the last run, for its summary.
-    enum class Desfecho
-    {
-        NaoExecutado,
-        Concluido,
-        Falhou,
-        Cancelado,
-    };
-    struct DesfechoBanco
-    {
-        QString rotulo;
-        Desfecho desfecho = Desfecho::NaoExecutado;
-        QString motivo;
-    };
+    using Desfecho = zelt::Desfecho;
+    using DesfechoBanco = zelt::DesfechoBanco;
     const QList<DesfechoBanco>& resumo() const { return m_resumo; }
 
 protected:
@@ -168,6 +176,16 @@ private:
     ArquivoTabelaLog* m_arquivoLog;
     QPointer<GbakRunner> m_runner;
     QPointer<ArquivamentoLog> m_arquivamento;
+    QPointer<VerificacaoRestauracao> m_verificacao;
+    // The progress of the tool running now.
+    void iniciarProgresso(const QString& chave);
+    void progressoLinhas(const QString& texto);
+    void atualizarProgresso();
+    void terminarProgresso(bool gravarCurva);
+    EstimativaProgresso m_estimativa;
+    QString m_chaveProgresso;
+    QElapsedTimer m_relogioProgresso;
+    QTimer* m_timerProgresso;
     QList<DesfechoBanco> m_resumo;
     bool m_emExecucao = false;
     bool m_fecharAoTerminar = false;

@@ -21,6 +21,20 @@ void registrarBackup(TParametrosSistema& c)
     c.AdicionarSimNao(grupo, QStringLiteral("APAGAR_REGISTROS_LOG"),
                       QStringLiteral("Define se irá apagar os registros do log. O Padrão é APAGAR"),
                       janela);
+    c.AdicionarSimNao(grupo, QStringLiteral("VERIFICAR_BACKUP"),
+                      QStringLiteral("Define se cada backup é restaurado numa cópia temporária e "
+                                     "validado (gbak -c e gfix -v -full) logo após ser gravado. O "
+                                     "Padrão é S (verificar)."),
+                      janela);
+    c.Adicionar(grupo, QStringLiteral("MANTER_BACKUPS"),
+                QStringLiteral("Quantidade de backups verificados de cada banco de dados desta "
+                               "empresa mantidos na pasta de destino; os mais antigos são "
+                               "removidos. O Padrão é 0 (manter todos)."),
+                janela);
+    c.Adicionar(grupo, QStringLiteral("EMAIL_FALHA_BACKUP"),
+                QStringLiteral("Endereços de e-mail (separados por vírgula ou ponto e vírgula) "
+                               "avisados quando um backup automático falha ou não é verificado."),
+                janela);
 }
 
 void registrarValidaBackup(TParametrosSistema& c)

@@ -19,20 +19,25 @@ QStringList nomes(const QList<TParametro*>& lista)
 }
 } // namespace
 
-TEST(Catalogo, BackupWindowGetsItsThreeParametersInDescendingNameOrder)
+TEST(Catalogo, BackupWindowGetsItsParametersInDescendingNameOrder)
 {
     const QList<TParametro*> lista = ParametrosSistema().ParametrosFormulario(QStringLiteral("FRMBACKUP"));
-    // Stacked bottom-up by the editor, they read APAGAR, QTDE_DIAS, QTDE_REG from the top.
-    EXPECT_EQ(nomes(lista), (QStringList{QStringLiteral("BACKUP.QTDE_REG_LOG_EXCLUSAO"),
+    // Stacked bottom-up by the editor, they read APAGAR, EMAIL, MANTER, QTDE_DIAS, ... from the top.
+    EXPECT_EQ(nomes(lista), (QStringList{QStringLiteral("BACKUP.VERIFICAR_BACKUP"),
+                                         QStringLiteral("BACKUP.QTDE_REG_LOG_EXCLUSAO"),
                                          QStringLiteral("BACKUP.QTDE_DIAS_REG_LOG"),
+                                         QStringLiteral("BACKUP.MANTER_BACKUPS"),
+                                         QStringLiteral("BACKUP.EMAIL_FALHA_BACKUP"),
                                          QStringLiteral("BACKUP.APAGAR_REGISTROS_LOG")}));
-    EXPECT_EQ(lista[2]->Valores, (QStringList{QStringLiteral("S"), QStringLiteral("N")}));
-    EXPECT_TRUE(lista[0]->Valores.isEmpty());
-    EXPECT_EQ(lista[1]->Descricao,
+    EXPECT_EQ(lista[5]->Valores, (QStringList{QStringLiteral("S"), QStringLiteral("N")}));
+    EXPECT_EQ(lista[0]->Valores, (QStringList{QStringLiteral("S"), QStringLiteral("N")}));
+    EXPECT_TRUE(lista[1]->Valores.isEmpty());
+    EXPECT_TRUE(lista[3]->Valores.isEmpty());
+    EXPECT_EQ(lista[2]->Descricao,
               QStringLiteral("Define a partir de quantos Dias os registros da Tabela LOG serão removídos. "
                              "O Padrão é 180 dias."));
-    EXPECT_EQ(lista[1]->Formularios, QStringLiteral("FRMBACKUP"));
-    EXPECT_EQ(ParametrosSistema().ParametrosFormulario(QStringLiteral("frmBackup")).size(), 3);
+    EXPECT_EQ(lista[2]->Formularios, QStringLiteral("FRMBACKUP"));
+    EXPECT_EQ(ParametrosSistema().ParametrosFormulario(QStringLiteral("frmBackup")).size(), 6);
     EXPECT_TRUE(ParametrosSistema().ParametrosFormulario(QStringLiteral("frmNenhum")).isEmpty());
 }
 
