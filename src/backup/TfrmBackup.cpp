@@ -768,6 +768,8 @@ ResultadoVerificacao TfrmBackup::VerificarRestauracao(const QString& arquivoBack
     const ResultadoVerificacao resultado = verificacao.executarEAguardar(
         opcoes, [this](const QString& linhas) { progressoLinhas(linhas); });
     terminarProgresso(resultado.verificado());
+    if (!resultado.falhaRegistro.isEmpty())
+        mmBkp->appendPlainText(QStringLiteral("Aviso: ") + resultado.falhaRegistro);
     if (resultado.verificado()) {
         const RegistroVerificacao& r = resultado.registro;
         mmBkp->appendPlainText(

@@ -301,11 +301,8 @@ void VerificacaoRestauracao::aoConcluir()
     if (m_conclusao.joinable())
         m_conclusao.join();
     m_pasta.clear();
-    if (!m_falhaConclusao.isEmpty())
-        m_resultado.falha = m_falhaConclusao;
+    m_resultado.falhaRegistro = m_falhaConclusao;
     m_resultado.concluida = !m_resultado.cancelado && m_resultado.falha.isEmpty();
-    if (!m_resultado.concluida && !m_resultado.cancelado && m_resultado.falha.isEmpty())
-        m_resultado.falha = QStringLiteral("a verificação não foi concluída.");
     m_etapa = Etapa::Parada;
     emit terminado(m_resultado);
 }

@@ -34,7 +34,8 @@ struct ResultadoVerificacao
     bool concluida = false; // ran to its end: registro tells verified or failed
     bool cancelado = false;
     RegistroVerificacao registro;
-    QString falha; // why it could not run, or the record could not be written
+    QString falha;         // why it could not run
+    QString falhaRegistro; // the verification ran, but its record could not be written
 
     bool verificado() const { return concluida && registro.verificado && falha.isEmpty(); }
     // Why it is not verified, for the operator: the tools' words first.

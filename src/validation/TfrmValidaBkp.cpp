@@ -1,10 +1,17 @@
 #include "validation/TfrmValidaBkp.h"
 
+#include "backup/EstimativaProgresso.h"
+#include "backup/LocalizadorGbak.h"
+#include "backup/RegistroVerificacao.h"
+#include "backup/TrabalhoEmSegundoPlano.h"
+#include "backup/VerificacaoRestauracao.h"
 #include "config/TSistema.h"
 #include "data/TNvSQLQuery.h"
+#include "framework/Erros.h"
 #include "framework/FormatosRegionais.h"
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
+#include "platform/PastaPrograma.h"
 #include "platform/Relogio.h"
 #include "validation/DiasSemBackup.h"
 #include "validation/FigurasDiasSemBackup.h"
@@ -110,6 +117,21 @@ void TfrmValidaBkp::montarTela()
         QStringLiteral("Backup Atualizado "
                        "......................................................................"),
         "chkBkpAtu");
+    std::tie(lbl5, chkIntegridade) = item(
+        "lbl5",
+        QStringLiteral("Integridade (SHA-256 do registro de verificação)..........................."),
+        "chkIntegridade");
+    lblIntegridade = new QLabel(grpValida);
+    lblIntegridade->setObjectName(QStringLiteral("lblIntegridade"));
+    lblIntegridade->setWordWrap(true);
+    itens->addWidget(lblIntegridade, linha++, 0, 1, 3);
+    btnVerificarRestauracao = new TNvButton(QStringLiteral("Verificar Restauração"), &imPadrao(),
+                                            QStringLiteral("EXECUTAR"), grpValida);
+    btnVerificarRestauracao->setObjectName(QStringLiteral("btnVerificarRestauracao"));
+    btnVerificarRestauracao->setToolTip(
+        QStringLiteral("Restaura o backup numa cópia temporária e valida todas as páginas "
+                       "(gbak -c e gfix -v -full)"));
+    itens->addWidget(btnVerificarRestauracao, linha++, 0, 1, 1, Qt::AlignLeft);
     itens->setColumnStretch(2, 1);
     itens->setRowStretch(linha, 1);
     meio->addWidget(grpValida, 1);
@@ -186,6 +208,8 @@ void TfrmValidaBkp::ligarEventos()
     connect(btnFechar, &QAbstractButton::clicked, this, [this] { btnFecharClick(); });
     connect(edtArqBotao, &QAction::triggered, this,
             [this] { protegido([this] { edtArqButtonClick(); }); });
+    connect(btnVerificarRestauracao, &QAbstractButton::clicked, this,
+            [this] { protegido([this] { btnVerificarRestauracaoClick(); }); });
 }
 
 // --- events ---
@@ -216,6 +240,8 @@ void TfrmValidaBkp::btnValidaClick()
     // leave no lamp from an earlier file beside this one's.
     if (!ArquivoExiste(arquivo)) {
         chkBkpAtu->setVisible(false);
+        chkIntegridade->setVisible(false);
+        lblIntegridade->clear();
         Alerta(QStringLiteral("Arquivo de Backup não encontrado:") + QString(2, kQuebraLinha) +
                arquivo);
         return;
@@ -223,6 +249,7 @@ void TfrmValidaBkp::btnValidaClick()
     const QDateTime ultimo = ultimoBackupValidado();
     const QDateTime dataArquivo = DataArquivo(arquivo);
     decidir(chkBkpAtu, ValidarAtualizacao(dataArquivo, ultimo, dataHoraServidor()), problemas);
+    VerificarIntegridade(arquivo, problemas);
 
     AtualizarDiasSemBackup();
     if (problemas.isEmpty()) {
@@ -256,7 +283,116 @@ void TfrmValidaBkp::edtArqButtonClick()
         edtArq->setText(escolhido);
 }
 
+void TfrmValidaBkp::btnVerificarRestauracaoClick()
+{
+    const QString arquivo = edtArq->text();
+    if (arquivo.isEmpty() || !ArquivoExiste(arquivo)) {
+        Alerta(QStringLiteral("Selecione o Arquivo de Backup a ser verificado."));
+        edtArq->setFocus();
+        return;
+    }
+    const QString pasta =
+        m_ambiente.pastaFerramentas.isEmpty() ? pastaPrograma() : m_ambiente.pastaFerramentas;
+    OpcoesVerificacao opcoes;
+    opcoes.gbak = LocalizadorGbak::localizar(pasta);
+    opcoes.gfix = LocalizadorGbak::localizar(pasta, QStringLiteral("gfix"));
+    opcoes.arquivoBackup = arquivo;
+    if (opcoes.gbak.isEmpty() || opcoes.gfix.isEmpty()) {
+        Alerta(QStringLiteral("Os utilitários gbak e gfix do Firebird não foram localizados (pasta "
+                              "do aplicativo, sua pasta bkp ou PATH)."));
+        return;
+    }
+    try {
+        opcoes.versaoServidor = SistemaAtual().VersaoBancoServidor();
+    } catch (const std::exception&) {
+        // the record then has no server version; the verification itself needs no server
+    }
+
+    lblIntegridade->setText(QStringLiteral("Verificando restauração..."));
+    btnValida->setEnabled(false);
+    btnVerificarRestauracao->setEnabled(false);
+    const auto reabilitar = qScopeGuard([this] {
+        btnValida->setEnabled(true);
+        btnVerificarRestauracao->setEnabled(true);
+    });
+    VerificacaoRestauracao verificacao;
+    ContagemRegistros contagem;
+    const ResultadoVerificacao resultado =
+        verificacao.executarEAguardar(opcoes, [this, &contagem](const QString& linhas) {
+            for (const QString& linha : linhas.split(u'\n', Qt::SkipEmptyParts))
+                contagem.linha(linha);
+            lblIntegridade->setText(
+                QStringLiteral("Verificando restauração... %1 registros").arg(contagem.total()));
+        });
+    if (resultado.cancelado)
+        return;
+    chkIntegridade->setVisible(true);
+    chkIntegridade->setLigada(resultado.verificado());
+    if (resultado.verificado()) {
+        const RegistroVerificacao& r = resultado.registro;
+        lblIntegridade->setText(
+            QStringLiteral("Restaurado e validado: %1 tabelas, %2 registros.")
+                .arg(r.tabelas)
+                .arg(r.registros));
+        QString texto = QStringLiteral("Backup restaurado e validado com sucesso.");
+        if (!resultado.falhaRegistro.isEmpty())
+            texto += QString(2, kQuebraLinha) + resultado.falhaRegistro;
+        Informacao(texto);
+    } else {
+        lblIntegridade->setText(QStringLiteral("A verificação da restauração falhou."));
+        Alerta(QStringLiteral("A verificação da restauração falhou:") + QString(2, kQuebraLinha) +
+               resultado.motivo());
+    }
+}
+
 // --- operations ---
+
+void TfrmValidaBkp::VerificarIntegridade(const QString& arquivo, QStringList& problemas)
+{
+    RegistroVerificacao registro;
+    bool temRegistro = false;
+    QString problema;
+    try {
+        temRegistro = RegistroVerificacao::ler(arquivo, registro);
+    } catch (const std::exception& erro) {
+        problema = mensagemDeErro(erro);
+    }
+    if (!temRegistro && problema.isEmpty()) {
+        chkIntegridade->setVisible(false);
+        lblIntegridade->setText(QStringLiteral("Sem registro de verificação: use \"Verificar "
+                                               "Restauração\" para restaurar e validar este "
+                                               "arquivo."));
+        return;
+    }
+    if (problema.isEmpty()) {
+        QString sha;
+        lblIntegridade->setText(QStringLiteral("Calculando o SHA-256 do arquivo..."));
+        btnValida->setEnabled(false);
+        const auto reabilitar = qScopeGuard([this] { btnValida->setEnabled(true); });
+        executarEmSegundoPlano([&sha, arquivo] { sha = sha256Arquivo(arquivo); });
+        const qint64 tamanho = QFileInfo(arquivo).size();
+        if (tamanho != registro.tamanho || sha != registro.sha256)
+            problema = QStringLiteral("o arquivo (%1 bytes, SHA-256 %2) difere do que foi "
+                                      "verificado (%3 bytes, SHA-256 %4): foi danificado ou "
+                                      "alterado depois do backup.")
+                           .arg(tamanho)
+                           .arg(sha, QString::number(registro.tamanho), registro.sha256);
+        else if (!registro.verificado)
+            problema = QStringLiteral("a verificação da restauração deste backup falhou: ") +
+                       registro.motivo;
+    }
+    chkIntegridade->setLigada(problema.isEmpty());
+    chkIntegridade->setVisible(true);
+    if (problema.isEmpty()) {
+        lblIntegridade->setText(QStringLiteral("Confere com o registro de verificação (%1 tabelas, "
+                                               "%2 registros restaurados).")
+                                    .arg(registro.tabelas)
+                                    .arg(registro.registros));
+        return;
+    }
+    lblIntegridade->setText(QStringLiteral("Integridade: ") + problema);
+    problemas.append(QStringLiteral("- Integridade: ") + problema);
+}
 
 QString TfrmValidaBkp::TipoDrive(const QString& arquivo) const
 {

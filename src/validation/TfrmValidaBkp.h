@@ -27,6 +27,8 @@ class TNvSQLQuery;
 // mount table, and the server time of the main database.
 struct AmbienteValidacao
 {
+    // The folder whose gbak and gfix verify a restore (the program folder when empty).
+    QString pastaFerramentas;
     std::function<TipoUnidade(const QString& arquivo)> tipoUnidade;
     std::function<QDateTime()> dataHoraServidor;
 };
@@ -56,6 +58,12 @@ public:
     Lampada* chkEmpresa;
     Lampada* chkTipo;
     Lampada* chkBkpAtu;
+    // Beside the four items: the file against its verification record (".verificacao"), and a
+    // restore verification for a file that has none.
+    QLabel* lbl5;
+    Lampada* chkIntegridade;
+    QLabel* lblIntegridade;
+    TNvButton* btnVerificarRestauracao;
     TNvButton* btnValida;
     TNvButton* btnFechar;
     QGroupBox* grpDias;
@@ -73,10 +81,15 @@ public:
     void btnValidaClick();
     void btnFecharClick();
     void edtArqButtonClick();
+    void btnVerificarRestauracaoClick();
 
     // --- operations ---
     QString TipoDrive(const QString& arquivo) const;
     void AtualizarDiasSemBackup();
+    // The "Integridade" item: the file's size and SHA-256 against its record, and the record's
+    // own result. A file without a record leaves the lamp dark and adds no problem; the text
+    // beside it says how to verify the file.
+    void VerificarIntegridade(const QString& arquivo, QStringList& problemas);
 
 private:
     void montarTela();

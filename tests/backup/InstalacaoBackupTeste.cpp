@@ -76,6 +76,8 @@ InstalacaoBackupTeste::InstalacaoBackupTeste(const Opcoes& opcoes)
     m_sistema->NomeEmpresa = opcoes.empresa;
     m_sistema->CriarConexoes();
     m_sistema->ConfigurarConexoes();
+    gravarParametro(QStringLiteral("VERIFICAR_BACKUP"),
+                    opcoes.verificar ? QStringLiteral("S") : QStringLiteral("N"));
 }
 
 InstalacaoBackupTeste::~InstalacaoBackupTeste()

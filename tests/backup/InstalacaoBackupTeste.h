@@ -33,6 +33,9 @@ public:
         bool xml = false;
         bool agenda = false;
         bool destinoNoIni = true;
+        // BACKUP / VERIFICAR_BACKUP: most tests run stand-ins of the tool, which no restore
+        // verification could pass; the tests of the verification turn it on.
+        bool verificar = false;
         QString usuario = QStringLiteral("OPERADOR");
         QString empresa = QStringLiteral("Acme Ltda");
         const ServidorFirebirdTeste* servidor = nullptr;
