@@ -610,6 +610,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
 
     const ResultadoGbak& resultado = runner.resultado();
     terminarProgresso(resultado.sucesso);
+    const qint64 registrosGravados = m_estimativa.estado(0).registros;
     if (resultado.cancelado) {
         registrarDesfecho(rotulo, Desfecho::Cancelado);
         mmBkp->appendPlainText(QString());
@@ -625,7 +626,8 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
         GravarLogBackup(tipoDoRotulo(rotulo));
         const QString nome = QFileInfo(arquivoBackup).fileName();
         if (VerificarBackupAtivo()) {
-            const ResultadoVerificacao verificacao = VerificarRestauracao(arquivoBackup, banco);
+            const ResultadoVerificacao verificacao =
+                VerificarRestauracao(arquivoBackup, banco, registrosGravados);
             if (verificacao.cancelado) {
                 registrarDesfecho(rotulo, Desfecho::Cancelado,
                                   QStringLiteral("verificação cancelada; %1 mantido").arg(nome));
@@ -739,13 +741,15 @@ bool TfrmBackup::VerificarBackupAtivo()
 }
 
 ResultadoVerificacao TfrmBackup::VerificarRestauracao(const QString& arquivoBackup,
-                                                      const QString& banco)
+                                                      const QString& banco,
+                                                      qint64 registrosEsperados)
 {
     OpcoesVerificacao opcoes;
     opcoes.gbak = LocalizarGbak();
     opcoes.gfix = LocalizadorGbak::localizar(pastaPrograma(), QStringLiteral("gfix"));
     opcoes.arquivoBackup = arquivoBackup;
     opcoes.versaoServidor = m_ambiente.versaoServidor();
+    opcoes.registrosEsperados = registrosEsperados;
     if (opcoes.gfix.isEmpty()) {
         ResultadoVerificacao falta;
         falta.falha = QStringLiteral("o utilitário gfix do Firebird não foi localizado (mesmas "

@@ -134,7 +134,9 @@ public:
     bool VerificarBackupAtivo();
     // Restores the backup into a scratch database and validates it (VerificacaoRestauracao),
     // with the progress shown here; writes the record beside the file.
-    ResultadoVerificacao VerificarRestauracao(const QString& arquivoBackup, const QString& banco);
+    // registrosEsperados: the records the backup wrote (-1: unknown).
+    ResultadoVerificacao VerificarRestauracao(const QString& arquivoBackup, const QString& banco,
+                                              qint64 registrosEsperados = -1);
     // BACKUP / MANTER_BACKUPS verified backups of each database are kept (0: all).
     void AplicarRetencao(const QString& prefixo);
 

@@ -61,6 +61,7 @@ void VerificacaoRestauracao::iniciar(const OpcoesVerificacao& opcoes)
     m_opcoes = opcoes;
     m_resultado = {};
     m_contagem = {};
+    m_avisosRestauracao.clear();
     m_cancelando = false;
     m_cancelarHash = false;
     m_hashPronto = false;
@@ -143,6 +144,13 @@ void VerificacaoRestauracao::lerSaida()
     for (const QString& linha : linhas.split(u'\n', Qt::SkipEmptyParts)) {
         if (m_etapa == Etapa::Restaurando) {
             m_contagem.linha(linha);
+            // A damaged backup can restore in part: gbak skips what it cannot read, says so and
+            // ends well ("do not recognize table attribute 0 -- continuing").
+            static const QRegularExpression aviso(
+                QStringLiteral("do not recognize|-- continuing|ERROR|warning"),
+                QRegularExpression::CaseInsensitiveOption);
+            if (aviso.match(linha).hasMatch() && m_avisosRestauracao.size() < 20)
+                m_avisosRestauracao << linha.trimmed();
             if (m_resultado.registro.versaoGbak.isEmpty() && linha.contains(QLatin1String(" version ")))
                 m_resultado.registro.versaoGbak =
                     linha.section(QLatin1String(" version "), 1).trimmed();
@@ -191,6 +199,18 @@ void VerificacaoRestauracao::aoTerminarProcesso(int exitCode, QProcess::ExitStat
         registro.registros = m_contagem.total();
         if (!motivo.isEmpty()) {
             falhar(QStringLiteral("A restauração (gbak -c) falhou: ") + motivo);
+            return;
+        }
+        if (!m_avisosRestauracao.isEmpty()) {
+            falhar(QStringLiteral("A restauração (gbak -c) não leu o backup inteiro: ") +
+                   m_avisosRestauracao.join(u'\n'));
+            return;
+        }
+        if (m_opcoes.registrosEsperados >= 0 && registro.registros != m_opcoes.registrosEsperados) {
+            falhar(QStringLiteral("A restauração (gbak -c) trouxe %1 registros, mas o backup "
+                                  "gravou %2.")
+                       .arg(registro.registros)
+                       .arg(m_opcoes.registrosEsperados));
             return;
         }
         m_etapa = Etapa::Validando;

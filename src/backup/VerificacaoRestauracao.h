@@ -25,6 +25,9 @@ struct OpcoesVerificacao
     QString versaoServidor;
     // Where the private scratch folder is made; empty: the system's temporary folder.
     QString pastaTemporaria;
+    // Records the backup run counted ("N records written"); -1 when unknown (a file picked by the
+    // operator). A restore that brings back fewer is a failed verification.
+    qint64 registrosEsperados = -1;
     // Write "<file>.verificacao" when the verification ran to its end (verified or not).
     bool gravarRegistro = true;
 };
@@ -103,6 +106,7 @@ private:
     QStringDecoder m_decodificador{QStringDecoder::System};
     QString m_linhaIncompleta;
     QString m_saidaProcesso; // the current tool's whole output (the validation's report)
+    QStringList m_avisosRestauracao; // lines where gbak skipped something and went on
     QByteArray m_erroProcesso;
     ContagemRegistros m_contagem;
     QElapsedTimer m_relogio;
