@@ -6,7 +6,9 @@
 #include "access/servidor/TZeltConnection.h"
 
 #include "backup/ArquivoTabelaLog.h"
+#include "backup/EstimativaProgresso.h"
 #include "backup/NomesBackup.h"
+#include "backup/RegistroVerificacao.h"
 #include "backup/TfrmBackup.h"
 #include "config/ArquivoIni.h"
 #include "config/TSistema.h"
@@ -29,6 +31,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -1053,4 +1056,131 @@ TEST_F(BackupTeste, AFullRunThroughTheLoopbackServerWithTheSessionPassword)
                       QDir(instalacao.pastaBancos()).filePath(nome + QStringLiteral(".FDB"))),
                   0)
             << nome.toStdString();
+}
+
+// --- verification and progress ---
+
+namespace {
+
+// The texts of lblTempo while a run goes on, sampled as the operator would see them.
+struct AmostrasTempo
+{
+    QStringList textos;
+    QList<int> percentuais; // the bar's value while visible
+    QTimer timer;
+    explicit AmostrasTempo(TfrmBackup& janela)
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this, &janela] {
+            textos << janela.lblTempo->text();
+            if (janela.pbProgresso->isVisible())
+                percentuais << janela.pbProgresso->value();
+        });
+        timer.start(20);
+    }
+};
+
+// The dialogs of a run of the main database alone (the others are not configured here).
+QStringList semAvisoNaoConfigurados(QStringList dialogos)
+{
+    dialogos.removeIf([](const QString& d) {
+        return d.startsWith(QStringLiteral("Aviso|Alerta|Lista de Banco de Dados não Configurados"));
+    });
+    return dialogos;
+}
+
+} // namespace
+
+TEST_F(BackupTeste, ASuccessfulBackupIsVerifiedAndTheSecondRunShowsItsProgress)
+{
+    InstalacaoBackupTeste::Opcoes opcoes;
+    opcoes.verificar = true;
+    InstalacaoBackupTeste instalacao(opcoes);
+    // Rows enough for gbak to report a count on the way.
+    instalacao.principal().executar(QStringLiteral(
+        "insert into LOG (ID_LG, DATA_LG) select first 30000 100000 + row_number() over (), "
+        "current_timestamp from rdb$fields a cross join rdb$fields b"));
+    instalacao.gravarParametro(QStringLiteral("APAGAR_REGISTROS_LOG"), QStringLiteral("N"));
+    auto janela = abrir();
+
+    for (int rodada = 1; rodada <= 2; ++rodada) {
+        SCOPED_TRACE(rodada);
+        m_dialogos->gravados.clear();
+        AmostrasTempo amostras(*janela);
+        janela->btBackup->click();
+        amostras.timer.stop();
+
+        EXPECT_EQ(semAvisoNaoConfigurados(dialogos()),
+                  QStringList{QStringLiteral("Informacao|Informação|Backup Principal Finalizado.")});
+        const QString memo = janela->mmBkp->toPlainText();
+        EXPECT_TRUE(memo.contains(QStringLiteral("Verificando restauração...")));
+        EXPECT_TRUE(memo.contains(QStringLiteral("Verificação concluída: restaurado e validado")))
+            << memo.toStdString();
+        ASSERT_FALSE(janela->resumo().isEmpty());
+        const TfrmBackup::DesfechoBanco principal = janela->resumo().first();
+        EXPECT_EQ(principal.desfecho, TfrmBackup::Desfecho::Concluido);
+        EXPECT_TRUE(principal.motivo.endsWith(QStringLiteral(", verificado")))
+            << principal.motivo.toStdString();
+        const QString backup =
+            QDir(instalacao.destino()).filePath(principal.motivo.section(u',', 0, 0));
+        RegistroVerificacao registro;
+        ASSERT_TRUE(RegistroVerificacao::ler(backup, registro));
+        EXPECT_TRUE(registro.verificado);
+        EXPECT_EQ(registro.tamanho, QFileInfo(backup).size());
+        EXPECT_GE(registro.registros, 30000);
+
+        EXPECT_TRUE(janela->lblTempo->text().startsWith(QStringLiteral("Tempo decorrido: ")));
+        const QString juntos = amostras.textos.join(u'\n');
+        if (rodada == 1) {
+            // No earlier run: elapsed time and records, no percentage.
+            EXPECT_FALSE(juntos.contains(QStringLiteral("restante"))) << juntos.toStdString();
+            EXPECT_TRUE(amostras.percentuais.isEmpty());
+            EXPECT_TRUE(juntos.contains(QStringLiteral(" registros")));
+        } else {
+            EXPECT_TRUE(juntos.contains(QStringLiteral("restante"))) << juntos.toStdString();
+            EXPECT_FALSE(amostras.percentuais.isEmpty());
+        }
+    }
+    // The curves of both the backup and the verification, beside Parametros.ini.
+    const QString estado = instalacao.instalacao().arquivo(HistoricoProgresso::kNomeArquivo);
+    EXPECT_FALSE(HistoricoProgresso::ler(estado, QStringLiteral("backup:") +
+                                                     instalacao.arquivoPrincipal())
+                     .isEmpty());
+    EXPECT_FALSE(HistoricoProgresso::ler(estado, QStringLiteral("verificacao:") +
+                                                     instalacao.arquivoPrincipal())
+                     .isEmpty());
+}
+
+TEST_F(BackupTeste, AFailedVerificationIsShownAsSuchNeverAsASuccess)
+{
+    InstalacaoBackupTeste::Opcoes opcoes;
+    opcoes.verificar = true;
+    InstalacaoBackupTeste instalacao(opcoes);
+    instalacao.gravarParametro(QStringLiteral("APAGAR_REGISTROS_LOG"), QStringLiteral("N"));
+    // A gfix in the program folder that finds a damaged page.
+    const QString gfix = QDir(instalacao.instalacao().pasta()).filePath(QStringLiteral("gfix"));
+    ASSERT_TRUE(QFile::copy(QDir(pastaFerramentas()).filePath(QStringLiteral("gfix_acusa_erro.sh")), gfix));
+    QFile::setPermissions(gfix, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                    QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
+                                    QFile::ExeOther);
+    auto janela = abrir();
+    janela->btBackup->click();
+
+    const QStringList vistos = semAvisoNaoConfigurados(dialogos());
+    ASSERT_EQ(vistos.size(), 1) << vistos.join(u'\n').toStdString();
+    EXPECT_TRUE(vistos[0].startsWith(QStringLiteral(
+        "Aviso|Aviso|O Backup Principal foi gravado, mas a verificação da restauração falhou")))
+        << vistos[0].toStdString();
+    EXPECT_TRUE(vistos[0].contains(QStringLiteral("Number of data page errors")));
+    ASSERT_FALSE(janela->resumo().isEmpty());
+    EXPECT_EQ(janela->resumo().first().desfecho, TfrmBackup::Desfecho::FalhouVerificacao);
+    const QStringList memo = linhasMemo(*janela);
+    EXPECT_TRUE(memo.filter(QStringLiteral("  Principal: Falhou na verificação (")).size() == 1)
+        << memo.join(u'\n').toStdString();
+    // The backup itself was written and recorded; its record says it failed.
+    EXPECT_EQ(instalacao.linhasLogBackup(), QStringList{QStringLiteral("P/OPERADOR")});
+    const QStringList fbk = QDir(instalacao.destino()).entryList({QStringLiteral("*.fbk")});
+    ASSERT_EQ(fbk.size(), 1);
+    RegistroVerificacao registro;
+    ASSERT_TRUE(RegistroVerificacao::ler(QDir(instalacao.destino()).filePath(fbk[0]), registro));
+    EXPECT_FALSE(registro.verificado);
 }
