@@ -1,9 +1,11 @@
 // The validation window under the offscreen platform, on a fresh main database, with recorded
 // dialogs, a drive type chosen by the test and, mostly, a server clock standing still.
+#include "backup/RegistroVerificacao.h"
 #include "config/TSistema.h"
 #include "data/TCRSQLConnection.h"
 #include "data/TNvSQLQuery.h"
 #include "platform/Relogio.h"
+#include "support/BancoTeste.h"
 #include "support/GravadorDialogos.h"
 #include "support/SessaoTeste.h"
 #include "validation/Lampada.h"
@@ -13,6 +15,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -20,6 +23,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPointer>
+#include <QProcess>
 #include <QSqlQuery>
 #include <gtest/gtest.h>
 
@@ -609,4 +613,134 @@ TEST_F(ValidacaoTeste, FecharClosesAndFreesTheMdiChild)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(janela.isNull());
     definirAreaMdi(nullptr);
+}
+
+// --- Integridade: the file against its verification record ---
+
+namespace {
+
+QString sha256Texto(const QByteArray& dados)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(dados, QCryptographicHash::Sha256).toHex());
+}
+
+void regravar(const QString& caminho, const QByteArray& dados, const QDateTime& modificado)
+{
+    QFile arquivo(caminho);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(dados);
+    ASSERT_TRUE(arquivo.flush());
+    ASSERT_TRUE(arquivo.setFileTime(modificado, QFileDevice::FileModificationTime));
+}
+
+} // namespace
+
+TEST_F(ValidacaoTeste, IntegridadeComparesTheFileWithItsVerificationRecord)
+{
+    const QString arquivo = arquivoBackup(QStringLiteral("ACMELTDA_050324_1407.fbk"));
+    const QString kProblemaDifere = QStringLiteral("- Integridade: o arquivo (6 bytes, SHA-256 ");
+    struct Caso
+    {
+        const char* nome;
+        std::optional<bool> registroVerificado; // none: no record
+        QByteArray conteudo;                    // the file now ("backup" when the record was made)
+        QString lampadaIntegridade;             // '-' hidden, '1' on, '0' off
+        QString texto;                          // in lblIntegridade
+        QString problema;                       // start of the fifth problem; empty: validated
+    } casos[] = {
+        {"no record: the item waits for a restore verification", std::nullopt, "backup", "-",
+         "Sem registro de verificação", {}},
+        {"the file is what was verified", true, "backup", "1", "Confere com o registro", {}},
+        {"bytes flipped after the backup", true, "bakcup", "0", "Integridade: o arquivo",
+         kProblemaDifere},
+        {"a record of a failed verification", false, "backup", "0",
+         "a verificação da restauração deste backup falhou",
+         QStringLiteral("- Integridade: a verificação da restauração deste backup falhou: ")},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        conexao().executar(QStringLiteral("delete from VALIDACAO_BACKUP"));
+        esquecerDialogos();
+        QFile::remove(arquivo + QStringLiteral(".verificacao"));
+        regravar(arquivo, "backup", kModificado);
+        if (caso.registroVerificado) {
+            RegistroVerificacao registro;
+            registro.tamanho = 6;
+            registro.sha256 = sha256Texto("backup");
+            registro.verificado = *caso.registroVerificado;
+            registro.motivo = registro.verificado ? QString() : QStringLiteral("gbak: ERROR");
+            registro.gravar(arquivo);
+        }
+        regravar(arquivo, caso.conteudo, kModificado);
+
+        auto janela = abrir();
+        validar(*janela, arquivo);
+        // The Part's four items are decided as before.
+        EXPECT_EQ(lampadas(*janela), QStringLiteral("1111"));
+        const auto* lampada = janela->findChild<Lampada*>(QStringLiteral("chkIntegridade"));
+        ASSERT_NE(lampada, nullptr);
+        const QString estado = !lampada->isVisibleTo(janela.get()) ? QStringLiteral("-")
+                               : lampada->ligada()                  ? QStringLiteral("1")
+                                                                    : QStringLiteral("0");
+        EXPECT_EQ(estado, caso.lampadaIntegridade);
+        EXPECT_TRUE(janela->lblIntegridade->text().contains(caso.texto))
+            << janela->lblIntegridade->text().toStdString();
+        if (caso.problema.isEmpty()) {
+            EXPECT_EQ(dialogos(), QStringList{kSucesso});
+            EXPECT_EQ(validacoes().size(), 1);
+        } else {
+            const QStringList vistos = dialogos();
+            ASSERT_EQ(vistos.size(), 1);
+            EXPECT_TRUE(vistos[0].startsWith(QStringLiteral("Aviso|") + kCabecalho));
+            EXPECT_TRUE(vistos[0].contains(QStringLiteral("\r\r ") + caso.problema))
+                << vistos[0].toStdString();
+            EXPECT_TRUE(validacoes().isEmpty());
+        }
+    }
+}
+
+TEST_F(ValidacaoTeste, AFileWithoutARecordCanBeVerifiedByARestore)
+{
+    BancoTeste bancos;
+    const QString banco = bancos.criarPrincipal(QStringLiteral("ORIGEM.FDB"), true);
+    const QString backup = naMidia(QStringLiteral("ACMELTDA_050324_1407.fbk"));
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), banco, backup});
+    ASSERT_TRUE(gbak.waitForFinished(120000));
+    ASSERT_EQ(gbak.exitCode(), 0);
+
+    auto janela = abrir();
+    janela->edtArq->setText(backup);
+    janela->btnVerificarRestauracao->click();
+    EXPECT_EQ(dialogos(), QStringList{QStringLiteral(
+                              "Informacao|Backup restaurado e validado com sucesso.")});
+    EXPECT_TRUE(janela->chkIntegridade->isVisibleTo(janela.get()));
+    EXPECT_TRUE(janela->chkIntegridade->ligada());
+    RegistroVerificacao registro;
+    ASSERT_TRUE(RegistroVerificacao::ler(backup, registro));
+    EXPECT_TRUE(registro.verificado);
+    EXPECT_GT(registro.tabelas, 0);
+    EXPECT_GT(registro.registros, 0);
+
+    // Damaged afterwards: the Integridade item of the next validation catches it, and so does a
+    // new restore verification.
+    {
+        QFile arquivo(backup);
+        ASSERT_TRUE(arquivo.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(arquivo.seek(arquivo.size() / 2));
+        arquivo.write(QByteArray(4096, char(0xFF)));
+    }
+    esquecerDialogos();
+    validar(*janela, backup);
+    EXPECT_FALSE(janela->chkIntegridade->ligada());
+    ASSERT_EQ(dialogos().size(), 1);
+    EXPECT_TRUE(dialogos()[0].contains(QStringLiteral("- Integridade: o arquivo")));
+    esquecerDialogos();
+    QFile::remove(backup + QStringLiteral(".verificacao"));
+    janela->btnVerificarRestauracao->click();
+    ASSERT_EQ(dialogos().size(), 1);
+    EXPECT_TRUE(dialogos()[0].startsWith(
+        QStringLiteral("Aviso|A verificação da restauração falhou:\r\rA restauração (gbak -c)")))
+        << dialogos()[0].toStdString();
+    EXPECT_FALSE(janela->chkIntegridade->ligada());
 }
