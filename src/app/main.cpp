@@ -1,12 +1,18 @@
 #include "app/Inicializacao.h"
+#include "backup/BackupAutomatico.h"
 #include "config/TSistema.h"
 #include "framework/FormatosRegionais.h"
 #include "widgets/AplicacaoZelt.h"
 
 #include <cstdio>
+#include <cstring>
 
 int main(int argc, char** argv)
 {
+    // The unattended backup needs no display and creates no window.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--backup-automatico") == 0)
+            return zelt::executarBackupAutomatico(argc, argv);
     // Without a display Qt would abort with a message about platform plugins; say what to do.
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY") &&
         qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
