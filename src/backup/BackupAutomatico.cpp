@@ -468,8 +468,12 @@ void BackupAutomatico::avisarFalha(const QString& prefixo)
     try {
         TSistema& sistema = SistemaAtual();
         // Nobody types the SMTP password of an unattended run: it lives in Segredos.ini.
-        const ConfiguracaoSmtp smtp = ConfigurarSmtp(
+        ConfiguracaoSmtp smtp = ConfigurarSmtp(
             sistema, Segredos::valor(QStringLiteral("Email"), QStringLiteral("SENHA_SMTP")));
+        // A company's own CA for its mail server, when it has one.
+        smtp.certificadosConfiaveis =
+            ArquivoIni(TSistema::caminhoParametrosIni())
+                .lerTexto(QStringLiteral("Email"), QStringLiteral("CERTIFICADOS_SMTP"), QString());
         if (smtp.host.trimmed().isEmpty() || smtp.emailRemetente.trimmed().isEmpty())
             throw ErroZelt(QStringLiteral("o servidor SMTP (SMTP / HOST) ou o remetente (SMTP / "
                                           "EMAIL_REMETENTE) não está configurado"));
