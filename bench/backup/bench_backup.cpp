@@ -12,12 +12,26 @@
 //       archives (target: < 400 MB). Each measure runs in a child process of its own, on a
 //       fresh copy of the database (the purge deletes what it measures).
 //
-//   bench_backup [--rodadas N] [--pasta DIR] [--so-backup | --so-arquivo]
+// With --verificacao, the verified and unattended backups instead (no archive and purge):
+//
+//   (a) VerificacaoRestauracao of the backup file against a bare "gbak -c" plus a bare
+//       "gfix -v -full" of the same file, alternating, in one run (target: ratio <= 1.1);
+//   (b) the unattended run (zelt_backup --backup-automatico, its own process) against the
+//       window's "Iniciar Backup" of the same database, both verifying, alternating
+//       (target: ratio <= 1.05);
+//   (c) on the second run of the window, the percentage the bar shows at the half-way time of
+//       the backup and of the verification against 50 (target: within 10 points);
+//   (d) the longest gap between two 10 ms ticks of the window's event loop over those window
+//       runs (target: <= 50 ms).
+//
+//   bench_backup [--rodadas N] [--pasta DIR] [--so-backup | --so-arquivo | --verificacao]
 //
 // The database is built once into DIR (default /tmp/zelt-bench-backup) and reused.
 
 #include "../MemoriaProcesso.h"
 #include "backup/ArquivoTabelaLog.h"
+#include "backup/EstimativaProgresso.h"
+#include "backup/VerificacaoRestauracao.h"
 #include "backup/TfrmBackup.h"
 #include "config/TSistema.h"
 #include "data/CriadorBanco.h"
@@ -33,8 +47,10 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -190,6 +206,9 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
     QDir().mkpath(destino);
     TSistema& sistema = abrirSessao(QDir(pasta).filePath(QStringLiteral("programa")), banco);
     ServicoDialogos::instalar(std::make_unique<DialogosMudos>());
+    // These figures are of the backup alone; --verificacao measures the verified run.
+    sistema.GravarParametro(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_BACKUP"),
+                            QStringLiteral("N"));
 
     TfrmBackup janela;
     janela.show();
@@ -441,6 +460,216 @@ int medirArquivoEmFilhos(const QString& pasta, const QString& modelo, int rodada
     return 0;
 }
 
+
+// --- verified and unattended backups ---
+
+double segundosDesde(const QElapsedTimer& t)
+{
+    return double(t.nsecsElapsed()) / 1e9;
+}
+
+int rodarComando(const QString& comando)
+{
+    return std::system(comando.toLocal8Bit().constData());
+}
+
+int medirVerificacao(const QString& pasta, const QString& modelo, const QString& programa,
+                     int rodadas)
+{
+    const QString banco = QDir(pasta).filePath(QStringLiteral("PRINCIPAL.FDB"));
+    QFile::remove(banco);
+    QFile::copy(modelo, banco);
+    const QString destino = QDir(pasta).filePath(QStringLiteral("destino verificado"));
+    QDir().mkpath(destino);
+    const QString pastaPrograma = QDir(pasta).filePath(QStringLiteral("programa"));
+    TSistema& sistema = abrirSessao(pastaPrograma, banco);
+    // The company of CONFIG, as the unattended run reads it, so that both write the same names.
+    sistema.CarregarNomeEmpresa();
+    sistema.GravarParametro(QStringLiteral("BACKUP"), QStringLiteral("VERIFICAR_BACKUP"),
+                            QStringLiteral("S"));
+    sistema.GravarParametro(QStringLiteral("BACKUP"), QStringLiteral("APAGAR_REGISTROS_LOG"),
+                            QStringLiteral("N"));
+    ServicoDialogos::instalar(std::make_unique<DialogosMudos>());
+    QFile::remove(QDir(pastaPrograma).filePath(HistoricoProgresso::kNomeArquivo));
+    const auto limparDestino = [&destino] {
+        for (const QString& nome : QDir(destino).entryList(QDir::Files))
+            QFile::remove(QDir(destino).filePath(nome));
+    };
+
+    TfrmBackup janela;
+    janela.show();
+    janela.dedDestino->setText(destino);
+    QCoreApplication::processEvents();
+    const QString arquivo = QDir(destino).filePath(QStringLiteral("BENCH_010124_0800.fbk"));
+
+    // Two window runs of EfetuarBackup (backup + verification): the first leaves the curves, the
+    // second is read against them.
+    double maiorGap = 0;
+    for (int r = 1; r <= 2; ++r) {
+        limparDestino();
+        struct Amostra
+        {
+            double t;
+            int percentual; // -1: no bar
+        };
+        std::vector<Amostra> amostras;
+        double inicioVerificacao = -1;
+        QElapsedTimer t;
+        Tique tique;
+        QTimer relogio;
+        relogio.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&relogio, &QTimer::timeout, [&] {
+            tique.bater();
+            amostras.push_back({segundosDesde(t), janela.pbProgresso->isVisible()
+                                                       ? janela.pbProgresso->value()
+                                                       : -1});
+        });
+        const auto conexao = QObject::connect(janela.mmBkp, &QPlainTextEdit::textChanged, [&] {
+            if (inicioVerificacao < 0 &&
+                janela.mmBkp->toPlainText().contains(QStringLiteral("Verificando restauração")))
+                inicioVerificacao = segundosDesde(t);
+        });
+        t.start();
+        tique.relogio.start();
+        relogio.start(10);
+        const bool ok = janela.EfetuarBackup(arquivo, banco, QStringLiteral("Principal"));
+        const double fim = segundosDesde(t);
+        relogio.stop();
+        QObject::disconnect(conexao);
+        maiorGap = std::max(maiorGap, double(tique.maiorIntervalo));
+        const bool verificado = !janela.resumo().isEmpty() &&
+                                janela.resumo().last().desfecho == Desfecho::Concluido;
+        if (!ok || !verificado || inicioVerificacao < 0) {
+            std::printf("the window's verified backup failed:\n%s\n",
+                        qPrintable(janela.mmBkp->toPlainText().right(3000)));
+            return 1;
+        }
+        std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap %lld ms\n",
+                    r, inicioVerificacao, fim - inicioVerificacao,
+                    (long long)tique.maiorIntervalo);
+        if (r == 2) {
+            const auto naMetade = [&amostras](double de, double ate) {
+                const double meio = (de + ate) / 2;
+                int visto = -1;
+                double distancia = 1e9;
+                for (const Amostra& a : amostras)
+                    if (a.t >= de && a.t <= ate && std::abs(a.t - meio) < distancia) {
+                        distancia = std::abs(a.t - meio);
+                        visto = a.percentual;
+                    }
+                return visto;
+            };
+            const int pBackup = naMetade(0, inicioVerificacao);
+            const int pVerificacao = naMetade(inicioVerificacao, fim);
+            const bool met = pBackup >= 40 && pBackup <= 60 && pVerificacao >= 40 && pVerificacao <= 60;
+            std::printf("(c) second run, bar at the half-way time: backup %d%%, verification %d%% "
+                        "(truth 50%%, target within 10 points) %s\n",
+                        pBackup, pVerificacao, met ? "MET" : "NOT MET");
+        }
+        janela.mmBkp->clear();
+    }
+
+    // (a) the verification alone against the bare tools on the same file.
+    std::vector<double> tVerificacao, tNua;
+    const QString copia = QDir(pasta).filePath(QStringLiteral("RESTAURADO.FDB"));
+    for (int r = 0; r < rodadas; ++r) {
+        VerificacaoRestauracao verificacao;
+        OpcoesVerificacao opcoes;
+        opcoes.gbak = QStringLiteral("/usr/bin/gbak");
+        opcoes.gfix = QStringLiteral("/usr/bin/gfix");
+        opcoes.arquivoBackup = arquivo;
+        opcoes.pastaTemporaria = pasta;
+        QElapsedTimer t;
+        t.start();
+        const ResultadoVerificacao resultado = verificacao.executarEAguardar(opcoes);
+        tVerificacao.push_back(segundosDesde(t));
+        if (!resultado.verificado()) {
+            std::printf("verification failed: %s\n", qPrintable(resultado.motivo()));
+            return 1;
+        }
+        QFile::remove(copia);
+        t.restart();
+        const int rc = rodarComando(QStringLiteral("gbak -c '%1' '%2' > /dev/null && gfix -v -full "
+                                                   "'%2' && rm -f '%2'")
+                                        .arg(arquivo, copia));
+        tNua.push_back(segundosDesde(t));
+        if (rc != 0) {
+            std::printf("bare gbak -c + gfix failed (%d)\n", rc);
+            return 1;
+        }
+        std::printf("round %d: VerificacaoRestauracao %.2f s (restore %.2f s, validation %.2f s), "
+                    "bare gbak -c + gfix -v -full %.2f s\n",
+                    r + 1, tVerificacao.back(), resultado.registro.msRestauracao / 1000.0,
+                    resultado.registro.msValidacao / 1000.0, tNua.back());
+        std::fflush(stdout);
+    }
+    const double razaoA = mediana(tVerificacao) / mediana(tNua);
+    std::printf("(a) verification of a %.0f MB backup: median %.2f s against bare gbak -c + "
+                "gfix -v -full %.2f s, ratio %.3f (target <= 1.1) %s\n",
+                QFileInfo(arquivo).size() / kMiB, mediana(tVerificacao), mediana(tNua), razaoA,
+                razaoA <= 1.1 ? "MET" : "NOT MET");
+
+    // (b) the unattended run against the window's whole run of the same database.
+    std::vector<double> tJanela, tAutomatico;
+    for (int r = 0; r < rodadas; ++r) {
+        limparDestino();
+        janela.mmBkp->clear();
+        Tique tique;
+        QTimer relogio;
+        relogio.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&relogio, &QTimer::timeout, [&tique] { tique.bater(); });
+        QElapsedTimer t;
+        t.start();
+        tique.relogio.start();
+        relogio.start(10);
+        janela.btBackupClick();
+        tJanela.push_back(segundosDesde(t));
+        relogio.stop();
+        maiorGap = std::max(maiorGap, double(tique.maiorIntervalo));
+        if (!janela.mmBkp->toPlainText().contains(QStringLiteral(", verificado)"))) {
+            std::printf("the window's run did not verify:\n%s\n",
+                        qPrintable(janela.mmBkp->toPlainText().right(3000)));
+            return 1;
+        }
+
+        limparDestino();
+        sistema.FecharConexoes(); // the embedded engine holds the file for one process
+        QProcess automatico;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ZELT_HOME"), pastaPrograma);
+        ambiente.remove(QStringLiteral("DISPLAY"));
+        ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        automatico.setProcessEnvironment(ambiente);
+        automatico.setProcessChannelMode(QProcess::MergedChannels);
+        t.restart();
+        automatico.start(programa, {QStringLiteral("--backup-automatico"), QStringLiteral("--destino"),
+                                    destino, QStringLiteral("--bancos"), QStringLiteral("principal")});
+        automatico.waitForFinished(-1);
+        tAutomatico.push_back(segundosDesde(t));
+        const QByteArray saida = automatico.readAll();
+        if (automatico.exitCode() != 0) {
+            std::printf("the unattended run failed (%d):\n%s\n", automatico.exitCode(),
+                        saida.right(3000).constData());
+            return 1;
+        }
+        std::printf("round %d: window run %.2f s (longest tick gap %lld ms), unattended run %.2f s\n",
+                    r + 1, tJanela.back(), (long long)tique.maiorIntervalo, tAutomatico.back());
+        std::fflush(stdout);
+    }
+    const double razaoB = mediana(tAutomatico) / mediana(tJanela);
+    std::printf("(b) verified run of the main database: unattended median %.2f s against the "
+                "window's %.2f s, ratio %.3f (target <= 1.05) %s\n",
+                mediana(tAutomatico), mediana(tJanela), razaoB, razaoB <= 1.05 ? "MET" : "NOT MET");
+    std::printf("(d) longest gap between 10 ms ticks over the window's verified runs: %.0f ms "
+                "(target <= 50) %s\n",
+                maiorGap, maiorGap <= 50 ? "MET" : "NOT MET");
+    limparDestino();
+    janela.close();
+    sistema.FecharConexoes();
+    QFile::remove(banco);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -471,6 +700,15 @@ int main(int argc, char** argv)
         }
         const QString modelo = prepararBanco(pasta);
         std::printf("database %s: %.0f MB\n", qPrintable(modelo), QFileInfo(modelo).size() / kMiB);
+        if (argumentos.contains(QStringLiteral("--verificacao"))) {
+            QString programa = QStringLiteral(ZELT_PROGRAMA_BACKUP);
+            const qsizetype i = argumentos.indexOf(QStringLiteral("--programa"));
+            if (i >= 0)
+                programa = argumentos.value(i + 1);
+            const int resultado = medirVerificacao(pasta, modelo, programa, rodadas);
+            TSistema::descartarAtual();
+            return resultado;
+        }
         const bool soArquivo = argumentos.contains(QStringLiteral("--so-arquivo"));
         int resultado = soArquivo ? 0 : medirBackup(pasta, modelo, rodadas);
         TSistema::descartarAtual();
