@@ -8,11 +8,15 @@
 #include "app/InstalacaoDemo.h"
 #include "app/RegistroJanelas.h"
 #include "app/TfrmPrincipal.h"
+#include "backup/TfrmBackup.h"
 #include "changelog/TDmGlobal.h"
 #include "config/TSistema.h"
+#include "data/TCRSQLConnection.h"
 #include "framework/FormatosRegionais.h"
+#include "framework/ServicoDialogos.h"
 #include "mdi/TfMdiChild.h"
 #include "parametros/TfrmParametrosFormulario.h"
+#include "validation/TfrmValidaBkp.h"
 #include "widgets/AplicacaoZelt.h"
 
 #include <QAction>
@@ -20,6 +24,8 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -35,6 +41,75 @@ void salvar(QWidget* janela, const QString& arquivo)
         std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(arquivo));
     else
         std::printf("%s\n", qPrintable(arquivo));
+}
+
+// The runs below end in information dialogs that nobody is there to close.
+class DialogosMudos : public ServicoDialogos
+{
+public:
+    BotaoMensagem mensagem(const PedidoMensagem& pedido) override { return pedido.padrao; }
+    std::optional<QString> entradaTexto(const QString&, const QString&, const QString&,
+                                        bool) override
+    {
+        return std::nullopt;
+    }
+    QString escolherArquivo(const PedidoArquivo&) override { return {}; }
+    QString escolherPasta(const QString&, const QString&) override { return {}; }
+};
+
+// A second verified run of the backup window, grabbed while its bar is half-way, and the
+// validation window after "Validar" on the file it wrote (with its "Integridade" item).
+void capturarVerificacao(TfrmPrincipal& principal, const QString& saida)
+{
+    auto* backup = qobject_cast<TfrmBackup*>(principal.janelaBackup());
+    if (!backup)
+        return;
+    TSistema& sistema = SistemaAtual();
+    // Rows enough for a run that lasts a moment.
+    sistema.ConexaoPrincipal->executar(QStringLiteral(
+        "insert into LOG (ID_LG, DATA_LG, VRANT_LG, VRATU_LG) select first 150000 "
+        "1000000 + row_number() over (), current_timestamp, uuid_to_char(gen_uuid()), "
+        "uuid_to_char(gen_uuid()) from rdb$fields a cross join rdb$fields b cross join "
+        "rdb$character_sets c"));
+    sistema.GravarParametro(QStringLiteral("BACKUP"), QStringLiteral("APAGAR_REGISTROS_LOG"),
+                            QStringLiteral("N"));
+    sistema.GravarParametro(QStringLiteral("VALIDA_BACKUP"), QStringLiteral("ACEITAR_TODAS_MIDIAS"),
+                            QStringLiteral("S"));
+    QString destino = backup->dedDestino->text();
+    if (destino.isEmpty()) {
+        destino = QDir(qEnvironmentVariable("ZELT_HOME")).filePath(QStringLiteral("copias"));
+        QDir().mkpath(destino);
+        backup->dedDestino->setText(destino);
+    }
+    if (QMdiSubWindow* sub = backup->subJanela())
+        sub->showMaximized();
+    backup->btBackupClick(); // the first run leaves the estimate for the second
+    bool capturado = false;
+    QTimer vigia;
+    QObject::connect(&vigia, &QTimer::timeout, [&] {
+        if (!capturado && backup->pbProgresso->isVisible() && backup->pbProgresso->value() >= 40) {
+            capturado = true;
+            salvar(&principal, QDir(saida).filePath(QStringLiteral("backup_progresso.png")));
+        }
+    });
+    vigia.start(5);
+    backup->btBackupClick();
+    vigia.stop();
+    salvar(&principal, QDir(saida).filePath(QStringLiteral("backup_verificado.png")));
+
+    QString arquivo;
+    for (const QString& nome : QDir(destino).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Time))
+        if (!nome.contains(QStringLiteral("_ACESSO_")) && arquivo.isEmpty())
+            arquivo = QDir(destino).filePath(nome);
+    principal.ValidaoCpiadeSeguranaBackup1Click();
+    auto* validacao = qobject_cast<TfrmValidaBkp*>(principal.janelaValidacao());
+    if (!validacao || arquivo.isEmpty())
+        return;
+    if (QMdiSubWindow* sub = validacao->subJanela())
+        sub->showNormal();
+    validacao->edtArq->setText(arquivo);
+    validacao->btnValidaClick();
+    salvar(validacao, QDir(saida).filePath(QStringLiteral("validacao_integridade.png")));
 }
 
 } // namespace
@@ -87,6 +162,8 @@ int main(int argc, char** argv)
         editor.ShowModal();
         if (TfMdiChild* backup = principal.janelaBackup())
             salvar(backup, QDir(saida).filePath(QStringLiteral("backup.png")));
+        ServicoDialogos::instalar(std::make_unique<DialogosMudos>());
+        capturarVerificacao(principal, saida);
         SistemaAtual().FecharConexoes();
     } catch (const std::exception& erro) {
         std::fprintf(stderr, "zelt_capturas: %s\n", erro.what());
