@@ -31,8 +31,8 @@
 #include "../MemoriaProcesso.h"
 #include "backup/ArquivoTabelaLog.h"
 #include "backup/EstimativaProgresso.h"
-#include "backup/VerificacaoRestauracao.h"
 #include "backup/TfrmBackup.h"
+#include "backup/VerificacaoRestauracao.h"
 #include "config/TSistema.h"
 #include "data/CriadorBanco.h"
 #include "data/TCRSQLConnection.h"
@@ -50,8 +50,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QProcess>
+#include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -460,7 +460,6 @@ int medirArquivoEmFilhos(const QString& pasta, const QString& modelo, int rodada
     return 0;
 }
 
-
 // --- verified and unattended backups ---
 
 double segundosDesde(const QElapsedTimer& t)
@@ -521,8 +520,8 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         QObject::connect(&relogio, &QTimer::timeout, [&] {
             tique.bater();
             amostras.push_back({segundosDesde(t), janela.pbProgresso->isVisible()
-                                                       ? janela.pbProgresso->value()
-                                                       : -1});
+                                                      ? janela.pbProgresso->value()
+                                                      : -1});
         });
         const auto conexao = QObject::connect(janela.mmBkp, &QPlainTextEdit::textChanged, [&] {
             if (inicioVerificacao < 0 &&
@@ -537,16 +536,15 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         relogio.stop();
         QObject::disconnect(conexao);
         maiorGap = std::max(maiorGap, double(tique.maiorIntervalo));
-        const bool verificado = !janela.resumo().isEmpty() &&
-                                janela.resumo().last().desfecho == Desfecho::Concluido;
+        const bool verificado =
+            !janela.resumo().isEmpty() && janela.resumo().last().desfecho == Desfecho::Concluido;
         if (!ok || !verificado || inicioVerificacao < 0) {
             std::printf("the window's verified backup failed:\n%s\n",
                         qPrintable(janela.mmBkp->toPlainText().right(3000)));
             return 1;
         }
         std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap %lld ms\n",
-                    r, inicioVerificacao, fim - inicioVerificacao,
-                    (long long)tique.maiorIntervalo);
+                    r, inicioVerificacao, fim - inicioVerificacao, (long long)tique.maiorIntervalo);
         if (r == 2) {
             const auto naMetade = [&amostras](double de, double ate) {
                 const double meio = (de + ate) / 2;
@@ -561,7 +559,8 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
             };
             const int pBackup = naMetade(0, inicioVerificacao);
             const int pVerificacao = naMetade(inicioVerificacao, fim);
-            const bool met = pBackup >= 40 && pBackup <= 60 && pVerificacao >= 40 && pVerificacao <= 60;
+            const bool met =
+                pBackup >= 40 && pBackup <= 60 && pVerificacao >= 40 && pVerificacao <= 60;
             std::printf("(c) second run, bar at the half-way time: backup %d%%, verification %d%% "
                         "(truth 50%%, target within 10 points) %s\n",
                         pBackup, pVerificacao, met ? "MET" : "NOT MET");
@@ -642,8 +641,9 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         automatico.setProcessEnvironment(ambiente);
         automatico.setProcessChannelMode(QProcess::MergedChannels);
         t.restart();
-        automatico.start(programa, {QStringLiteral("--backup-automatico"), QStringLiteral("--destino"),
-                                    destino, QStringLiteral("--bancos"), QStringLiteral("principal")});
+        automatico.start(programa,
+                         {QStringLiteral("--backup-automatico"), QStringLiteral("--destino"),
+                          destino, QStringLiteral("--bancos"), QStringLiteral("principal")});
         automatico.waitForFinished(-1);
         tAutomatico.push_back(segundosDesde(t));
         const QByteArray saida = automatico.readAll();
@@ -652,8 +652,9 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                         saida.right(3000).constData());
             return 1;
         }
-        std::printf("round %d: window run %.2f s (longest tick gap %lld ms), unattended run %.2f s\n",
-                    r + 1, tJanela.back(), (long long)tique.maiorIntervalo, tAutomatico.back());
+        std::printf(
+            "round %d: window run %.2f s (longest tick gap %lld ms), unattended run %.2f s\n",
+            r + 1, tJanela.back(), (long long)tique.maiorIntervalo, tAutomatico.back());
         std::fflush(stdout);
     }
     const double razaoB = mediana(tAutomatico) / mediana(tJanela);

@@ -34,8 +34,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <optional>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <unistd.h>
 
@@ -51,9 +51,12 @@ struct NomeBanco
 
 // The names --bancos takes ("acesso" as the file names call it, "usuarios" as the box does).
 constexpr NomeBanco kNomes[] = {
-    {"principal", BancoBackup::Principal}, {"usuarios", BancoBackup::Acesso},
-    {"acesso", BancoBackup::Acesso},       {"catalogo", BancoBackup::Catalogo},
-    {"xml", BancoBackup::Xml},             {"agenda", BancoBackup::Agenda},
+    {"principal", BancoBackup::Principal},
+    {"usuarios", BancoBackup::Acesso},
+    {"acesso", BancoBackup::Acesso},
+    {"catalogo", BancoBackup::Catalogo},
+    {"xml", BancoBackup::Xml},
+    {"agenda", BancoBackup::Agenda},
 };
 
 std::optional<BancoBackup> bancoDoNome(const QString& nome)
@@ -222,15 +225,18 @@ int BackupAutomatico::executarTravado(const ArgumentosAutomatico& argumentos)
         }
 
         // What the window shows as configured, read the same way.
-        const QString acesso = ArquivoIni(TSistema::caminhoParametrosIni())
-                                   .lerTexto(QStringLiteral("PATHS"), QStringLiteral("ACESSO"), QString());
+        const QString acesso =
+            ArquivoIni(TSistema::caminhoParametrosIni())
+                .lerTexto(QStringLiteral("PATHS"), QStringLiteral("ACESSO"), QString());
         QString agenda;
         const QString arquivoAgenda = arquivoNaPastaPrograma(QStringLiteral("Agenda.ini"));
         if (QFileInfo::exists(arquivoAgenda))
-            agenda = ArquivoIni(arquivoAgenda)
-                         .lerTexto(QStringLiteral("BDADOS"), QStringLiteral("CONNECTION"), QString());
+            agenda =
+                ArquivoIni(arquivoAgenda)
+                    .lerTexto(QStringLiteral("BDADOS"), QStringLiteral("CONNECTION"), QString());
         escolhas[size_t(BancoBackup::Principal)].caminho =
-            sistema->BancoPrincipal != QStringLiteral("PATHERROR") ? sistema->BancoPrincipal : QString();
+            sistema->BancoPrincipal != QStringLiteral("PATHERROR") ? sistema->BancoPrincipal
+                                                                   : QString();
         escolhas[size_t(BancoBackup::Acesso)].caminho = acesso;
         escolhas[size_t(BancoBackup::Catalogo)].caminho =
             sistema->CatalogoConfigurado() ? sistema->BancoCatalogo : QString();
@@ -242,8 +248,8 @@ int BackupAutomatico::executarTravado(const ArgumentosAutomatico& argumentos)
             // Catálogo, Agenda and Xml NFe out.
             const bool norvik = ehInstalacaoNorvik(sistema->NomeEmpresa);
             for (size_t i = 0; i < escolhas.size(); ++i)
-                escolhas[i].marcado =
-                    !norvik || (i == size_t(BancoBackup::Principal) || i == size_t(BancoBackup::Acesso));
+                escolhas[i].marcado = !norvik || (i == size_t(BancoBackup::Principal) ||
+                                                  i == size_t(BancoBackup::Acesso));
         } else {
             for (const QString& nome : argumentos.bancos) {
                 const BancoBackup banco = *bancoDoNome(nome);
@@ -280,7 +286,8 @@ int BackupAutomatico::executarTravado(const ArgumentosAutomatico& argumentos)
     try {
         for (const ItemPlanoBackup& item : planoBackup(escolhas, destino, prefixo, carimbo)) {
             if (item.decisao == DecisaoBanco::Desmarcado) {
-                m_resumo.append({item.rotulo, Desfecho::NaoExecutado, QStringLiteral("desmarcado")});
+                m_resumo.append(
+                    {item.rotulo, Desfecho::NaoExecutado, QStringLiteral("desmarcado")});
                 continue;
             }
             if (item.decisao == DecisaoBanco::NaoConfigurado) {
@@ -297,7 +304,9 @@ int BackupAutomatico::executarTravado(const ArgumentosAutomatico& argumentos)
         if (manter > 0) {
             QStringList falhas;
             for (const QString& nome : RetencaoBackups::aplicar(destino, prefixo, manter, &falhas))
-                linha(QStringLiteral("Retenção (MANTER_BACKUPS = %1): removido %2").arg(manter).arg(nome));
+                linha(QStringLiteral("Retenção (MANTER_BACKUPS = %1): removido %2")
+                          .arg(manter)
+                          .arg(nome));
             for (const QString& nome : falhas)
                 linha(QStringLiteral("ERRO: a retenção não conseguiu remover %1").arg(nome));
         }
@@ -342,7 +351,8 @@ bool BackupAutomatico::backupBanco(const ItemPlanoBackup& item, bool verificar)
     const ResultadoGbak& resultado = runner.resultado();
     if (!resultado.iniciado) {
         m_resumo.append({item.rotulo, Desfecho::Falhou, resultado.falha});
-        linha(QStringLiteral("ERRO: não foi possível executar %1: %2").arg(programa, resultado.falha));
+        linha(QStringLiteral("ERRO: não foi possível executar %1: %2")
+                  .arg(programa, resultado.falha));
         return false;
     }
     if (!resultado.sucesso) {
@@ -410,10 +420,12 @@ void BackupAutomatico::arquivarLog(const QString& destino, const QString& prefix
     if (sistema.LerParametro(QStringLiteral("BACKUP"), QStringLiteral("APAGAR_REGISTROS_LOG")) ==
         QStringLiteral("N"))
         return;
-    int dias = sistema.LerParametroInteiro(QStringLiteral("BACKUP"), QStringLiteral("QTDE_DIAS_REG_LOG"));
+    int dias =
+        sistema.LerParametroInteiro(QStringLiteral("BACKUP"), QStringLiteral("QTDE_DIAS_REG_LOG"));
     if (dias == 0)
         dias = 180;
-    int qtde = sistema.LerParametroInteiro(QStringLiteral("BACKUP"), QStringLiteral("QTDE_REG_LOG_EXCLUSAO"));
+    int qtde = sistema.LerParametroInteiro(QStringLiteral("BACKUP"),
+                                           QStringLiteral("QTDE_REG_LOG_EXCLUSAO"));
     if (qtde == 0)
         qtde = 250000;
     OpcoesArquivamentoLog opcoes = OpcoesArquivamentoLog::daConexao(*sistema.ConexaoPrincipal);
@@ -455,9 +467,10 @@ void BackupAutomatico::avisarFalha(const QString& prefixo)
 {
     QString enderecos;
     try {
-        enderecos = SistemaAtual()
-                        .LerParametro(QStringLiteral("BACKUP"), QStringLiteral("EMAIL_FALHA_BACKUP"))
-                        .trimmed();
+        enderecos =
+            SistemaAtual()
+                .LerParametro(QStringLiteral("BACKUP"), QStringLiteral("EMAIL_FALHA_BACKUP"))
+                .trimmed();
     } catch (const std::exception& erro) {
         linha(QStringLiteral("Aviso: o parâmetro EMAIL_FALHA_BACKUP não pôde ser lido (%1).")
                   .arg(mensagemDeErro(erro)));
@@ -498,7 +511,8 @@ void BackupAutomatico::avisarFalha(const QString& prefixo)
         EnvioSmtp envio(smtp);
         for (const QString& destinatario : lista)
             envio.enviar(smtp.emailRemetente, destinatario, mime);
-        linha(QStringLiteral("Aviso de falha enviado para %1.").arg(lista.join(QStringLiteral(", "))));
+        linha(QStringLiteral("Aviso de falha enviado para %1.")
+                  .arg(lista.join(QStringLiteral(", "))));
     } catch (const std::exception& erro) {
         linha(QStringLiteral("ERRO: o aviso de falha por e-mail não foi enviado: ") +
               mensagemDeErro(erro));

@@ -13,9 +13,9 @@ namespace zelt {
 // asked for.
 struct ArgumentosAutomatico
 {
-    QString destino;     // empty: Parametros.ini [BACKUP] DIR
-    QStringList bancos;  // principal, usuarios, catalogo, xml, agenda; empty: the window's choice
-    QString erro;        // a usage error, in Portuguese
+    QString destino;    // empty: Parametros.ini [BACKUP] DIR
+    QStringList bancos; // principal, usuarios, catalogo, xml, agenda; empty: the window's choice
+    QString erro;       // a usage error, in Portuguese
     static ArgumentosAutomatico ler(const QStringList& argumentos);
     static QString uso();
 };
@@ -30,9 +30,9 @@ class BackupAutomatico
 public:
     enum Codigo
     {
-        Sucesso = 0,      // every selected database backed up (and verified when asked)
-        Falha = 1,        // any database failed, or another run holds the lock
-        ErroDeUso = 2,    // arguments or configuration: nothing was run
+        Sucesso = 0,   // every selected database backed up (and verified when asked)
+        Falha = 1,     // any database failed, or another run holds the lock
+        ErroDeUso = 2, // arguments or configuration: nothing was run
     };
     static inline const QString kUsuario = QStringLiteral("AUTOMATICO");
     static inline const QString kArquivoTrava = QStringLiteral("BackupAutomatico.trava");

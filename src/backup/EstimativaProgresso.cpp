@@ -17,8 +17,7 @@ namespace zelt {
 
 void ContagemRegistros::linha(const QString& linha)
 {
-    static const QRegularExpression tabela(
-        QStringLiteral("(writing|restoring) data for table "));
+    static const QRegularExpression tabela(QStringLiteral("(writing|restoring) data for table "));
     static const QRegularExpression contagem(
         QStringLiteral("^gbak:\\s*(\\d+) records (written|restored)"));
     if (tabela.match(linha).hasMatch()) {
@@ -85,8 +84,8 @@ EstimativaProgresso::Estado EstimativaProgresso::estado(qint64 msDecorridos) con
     const double aqui = anteriorEm(double(m_linhas));
     const double proxima = anteriorEm(double(m_linhas + 1));
     const double desdeLinha = double(std::max<qint64>(0, msDecorridos - m_msUltimaLinha));
-    const double feito = std::min(aqui + std::min(desdeLinha, proxima - aqui),
-                                  double(m_totalAnterior));
+    const double feito =
+        std::min(aqui + std::min(desdeLinha, proxima - aqui), double(m_totalAnterior));
     e.percentual = std::clamp(int(100.0 * feito / double(m_totalAnterior)), 0, 99);
     // This run's pace against the previous one's.
     const double ritmo = feito > 0 ? double(msDecorridos) / feito : 1.0;
@@ -123,8 +122,8 @@ QString EstimativaProgresso::texto(const Estado& estado)
         t += QStringLiteral(" / restante: ") + relogio(estado.restanteMs);
     if (estado.percentual >= 0)
         t += QStringLiteral(" (%1%)").arg(estado.percentual);
-    t += QStringLiteral(" - %1 registros").arg(QLocale(QLocale::Portuguese, QLocale::Brazil)
-                                                   .toString(estado.registros));
+    t += QStringLiteral(" - %1 registros")
+             .arg(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(estado.registros));
     return t;
 }
 

@@ -59,7 +59,8 @@ RegistroVerificacao RegistroVerificacao::deJson(const QByteArray& json)
     r.sha256 = sha;
     r.versaoGbak = o.value(QStringLiteral("versao_gbak")).toString();
     r.versaoServidor = o.value(QStringLiteral("versao_servidor")).toString();
-    r.inicio = QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
+    r.inicio =
+        QDateTime::fromString(o.value(QStringLiteral("inicio")).toString(), Qt::ISODateWithMs);
     r.msRestauracao = qint64(o.value(QStringLiteral("duracao_restauracao_ms")).toDouble());
     r.msValidacao = qint64(o.value(QStringLiteral("duracao_validacao_ms")).toDouble());
     r.tabelas = o.value(QStringLiteral("tabelas")).toInt();

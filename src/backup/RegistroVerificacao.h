@@ -18,13 +18,13 @@ struct RegistroVerificacao
     QString sha256; // lower-case hexadecimal
     QString versaoGbak;
     QString versaoServidor;
-    QDateTime inicio;           // when the restore started (local time with offset)
-    qint64 msRestauracao = 0;   // gbak -c
-    qint64 msValidacao = 0;     // gfix -v -full
-    int tabelas = 0;            // tables whose data was restored
-    qint64 registros = 0;       // records restored
-    bool verificado = false;    // restored and validated without a fault
-    QString motivo;             // the tools' words when not verificado
+    QDateTime inicio;         // when the restore started (local time with offset)
+    qint64 msRestauracao = 0; // gbak -c
+    qint64 msValidacao = 0;   // gfix -v -full
+    int tabelas = 0;          // tables whose data was restored
+    qint64 registros = 0;     // records restored
+    bool verificado = false;  // restored and validated without a fault
+    QString motivo;           // the tools' words when not verificado
 
     static QString arquivoDe(const QString& backup) { return backup + kExtensao; }
 

@@ -12,8 +12,9 @@
 
 namespace zelt {
 
-QList<RetencaoBackups::Arquivo>
-RetencaoBackups::arquivosDoBanco(const QString& pasta, const QString& prefixo, const QString& infixo)
+QList<RetencaoBackups::Arquivo> RetencaoBackups::arquivosDoBanco(const QString& pasta,
+                                                                 const QString& prefixo,
+                                                                 const QString& infixo)
 {
     const QRegularExpression padrao(QStringLiteral("^") +
                                     QRegularExpression::escape(prefixo + infixo) +

@@ -19,8 +19,8 @@ class RetencaoBackups
 public:
     struct Arquivo
     {
-        QString nome;        // file name in the folder
-        QDateTime carimbo;   // the run's stamp in the name
+        QString nome;      // file name in the folder
+        QDateTime carimbo; // the run's stamp in the name
         bool verificado = false;
     };
 

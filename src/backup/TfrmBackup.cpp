@@ -790,12 +790,13 @@ ResultadoVerificacao TfrmBackup::VerificarRestauracao(const QString& arquivoBack
 
 void TfrmBackup::AplicarRetencao(const QString& prefixo)
 {
-    const int manter =
-        SistemaAtual().LerParametroInteiro(QStringLiteral("BACKUP"), QStringLiteral("MANTER_BACKUPS"));
+    const int manter = SistemaAtual().LerParametroInteiro(QStringLiteral("BACKUP"),
+                                                          QStringLiteral("MANTER_BACKUPS"));
     if (manter <= 0)
         return;
     QStringList falhas;
-    const QStringList removidos = RetencaoBackups::aplicar(destinoAtual(), prefixo, manter, &falhas);
+    const QStringList removidos =
+        RetencaoBackups::aplicar(destinoAtual(), prefixo, manter, &falhas);
     for (const QString& nome : removidos)
         mmBkp->appendPlainText(
             QStringLiteral("Retenção (MANTER_BACKUPS = %1): removido %2").arg(manter).arg(nome));
@@ -807,7 +808,8 @@ void TfrmBackup::AplicarRetencao(const QString& prefixo)
 void TfrmBackup::iniciarProgresso(const QString& chave)
 {
     m_chaveProgresso = chave;
-    m_estimativa = EstimativaProgresso(HistoricoProgresso::ler(HistoricoProgresso::arquivoPadrao(), chave));
+    m_estimativa =
+        EstimativaProgresso(HistoricoProgresso::ler(HistoricoProgresso::arquivoPadrao(), chave));
     m_relogioProgresso.start();
     pbProgresso->setVisible(m_estimativa.temAnterior());
     pbProgresso->setValue(0);

@@ -6,8 +6,8 @@
 #include "backup/VerificacaoRestauracao.h"
 #include "mdi/TfMdiChild.h"
 
-#include <QList>
 #include <QElapsedTimer>
+#include <QList>
 #include <QPointer>
 #include <QString>
 

@@ -75,7 +75,8 @@ void VerificacaoRestauracao::iniciar(const OpcoesVerificacao& opcoes)
     m_etapa = Etapa::Restaurando;
 
     // A private folder: the copy holds the same password hashes as the backup.
-    const QString base = opcoes.pastaTemporaria.isEmpty() ? QDir::tempPath() : opcoes.pastaTemporaria;
+    const QString base =
+        opcoes.pastaTemporaria.isEmpty() ? QDir::tempPath() : opcoes.pastaTemporaria;
     QByteArray modelo = QFile::encodeName(base + QStringLiteral("/zelt-verificacao-XXXXXX"));
     if (!::mkdtemp(modelo.data())) {
         m_pasta.clear();
@@ -120,7 +121,8 @@ void VerificacaoRestauracao::iniciarProcesso(const QString& programa, const QStr
     ambiente.remove(QStringLiteral("ISC_PASSWORD"));
     m_processo->setProcessEnvironment(ambiente);
     prepararProcessoFerramenta(*m_processo);
-    connect(m_processo, &QProcess::readyReadStandardOutput, this, &VerificacaoRestauracao::lerSaida);
+    connect(m_processo, &QProcess::readyReadStandardOutput, this,
+            &VerificacaoRestauracao::lerSaida);
     connect(m_processo, &QProcess::readyReadStandardError, this, [this] {
         const QByteArray bytes = m_processo->readAllStandardError();
         if (m_erroProcesso.size() < kLimiteTexto)
@@ -151,7 +153,8 @@ void VerificacaoRestauracao::lerSaida()
                 QRegularExpression::CaseInsensitiveOption);
             if (aviso.match(linha).hasMatch() && m_avisosRestauracao.size() < 20)
                 m_avisosRestauracao << linha.trimmed();
-            if (m_resultado.registro.versaoGbak.isEmpty() && linha.contains(QLatin1String(" version ")))
+            if (m_resultado.registro.versaoGbak.isEmpty() &&
+                linha.contains(QLatin1String(" version ")))
                 m_resultado.registro.versaoGbak =
                     linha.section(QLatin1String(" version "), 1).trimmed();
         }
@@ -265,10 +268,11 @@ void VerificacaoRestauracao::cancelar()
     if (!m_processo)
         return;
     m_processo->terminate();
-    QTimer::singleShot(kPrazoEncerramentoMs, this, [this, processo = QPointer<QProcess>(m_processo)] {
-        if (processo)
-            processo->kill();
-    });
+    QTimer::singleShot(kPrazoEncerramentoMs, this,
+                       [this, processo = QPointer<QProcess>(m_processo)] {
+                           if (processo)
+                               processo->kill();
+                       });
 }
 
 void VerificacaoRestauracao::aoHash()

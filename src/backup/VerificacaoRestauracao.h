@@ -105,7 +105,7 @@ private:
     QProcess* m_processo = nullptr;
     QStringDecoder m_decodificador{QStringDecoder::System};
     QString m_linhaIncompleta;
-    QString m_saidaProcesso; // the current tool's whole output (the validation's report)
+    QString m_saidaProcesso;         // the current tool's whole output (the validation's report)
     QStringList m_avisosRestauracao; // lines where gbak skipped something and went on
     QByteArray m_erroProcesso;
     ContagemRegistros m_contagem;

@@ -117,10 +117,11 @@ void TfrmValidaBkp::montarTela()
         QStringLiteral("Backup Atualizado "
                        "......................................................................"),
         "chkBkpAtu");
-    std::tie(lbl5, chkIntegridade) = item(
-        "lbl5",
-        QStringLiteral("Integridade (SHA-256 do registro de verificação)..........................."),
-        "chkIntegridade");
+    std::tie(lbl5, chkIntegridade) =
+        item("lbl5",
+             QStringLiteral(
+                 "Integridade (SHA-256 do registro de verificação)..........................."),
+             "chkIntegridade");
     lblIntegridade = new QLabel(grpValida);
     lblIntegridade->setObjectName(QStringLiteral("lblIntegridade"));
     lblIntegridade->setWordWrap(true);
@@ -330,10 +331,9 @@ void TfrmValidaBkp::btnVerificarRestauracaoClick()
     chkIntegridade->setLigada(resultado.verificado());
     if (resultado.verificado()) {
         const RegistroVerificacao& r = resultado.registro;
-        lblIntegridade->setText(
-            QStringLiteral("Restaurado e validado: %1 tabelas, %2 registros.")
-                .arg(r.tabelas)
-                .arg(r.registros));
+        lblIntegridade->setText(QStringLiteral("Restaurado e validado: %1 tabelas, %2 registros.")
+                                    .arg(r.tabelas)
+                                    .arg(r.registros));
         QString texto = QStringLiteral("Backup restaurado e validado com sucesso.");
         if (!resultado.falhaRegistro.isEmpty())
             texto += QString(2, kQuebraLinha) + resultado.falhaRegistro;

@@ -106,10 +106,19 @@ TEST_F(BackupAutomaticoTeste, AVerifiedRunWithNoDisplayEndsWithZeroAndTheFiles)
 
     // The window's names, the archive, and a record beside each backup.
     const QStringList nomes = QDir(instalacao.destino()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(nomes.filter(QRegularExpression(QStringLiteral("^ACMELTDA_\\d{6}_\\d{4}\\.fbk$"))).size(), 1);
-    EXPECT_EQ(nomes.filter(QRegularExpression(QStringLiteral("^ACMELTDA_ACESSO_\\d{6}_\\d{4}\\.fbk$"))).size(), 1);
-    EXPECT_EQ(nomes.filter(QRegularExpression(QStringLiteral("^ACMELTDA_TAB_LOG_\\d{6}_\\d{4}\\.CDS$"))).size(), 1);
-    EXPECT_EQ(nomes.filter(QStringLiteral(".verificacao")).size(), 2) << nomes.join(u' ').toStdString();
+    EXPECT_EQ(
+        nomes.filter(QRegularExpression(QStringLiteral("^ACMELTDA_\\d{6}_\\d{4}\\.fbk$"))).size(),
+        1);
+    EXPECT_EQ(
+        nomes.filter(QRegularExpression(QStringLiteral("^ACMELTDA_ACESSO_\\d{6}_\\d{4}\\.fbk$")))
+            .size(),
+        1);
+    EXPECT_EQ(
+        nomes.filter(QRegularExpression(QStringLiteral("^ACMELTDA_TAB_LOG_\\d{6}_\\d{4}\\.CDS$")))
+            .size(),
+        1);
+    EXPECT_EQ(nomes.filter(QStringLiteral(".verificacao")).size(), 2)
+        << nomes.join(u' ').toStdString();
     for (const QString& nome : nomes.filter(QRegularExpression(QStringLiteral("\\.fbk$")))) {
         RegistroVerificacao registro;
         ASSERT_TRUE(RegistroVerificacao::ler(QDir(instalacao.destino()).filePath(nome), registro));
@@ -133,19 +142,36 @@ TEST_F(BackupAutomaticoTeste, ExitCodesForFailuresAndUsageErrors)
         int codigo;
         const char* texto;
     } casos[] = {
-        {"a tool that fails", QStringLiteral("gbak_quebra.sh"), instalacao.instalacao().pasta(), {},
-         1, "  Principal: Falhou"},
+        {"a tool that fails",
+         QStringLiteral("gbak_quebra.sh"),
+         instalacao.instalacao().pasta(),
+         {},
+         1,
+         "  Principal: Falhou"},
         {"no Parametros.ini", {}, vazia.path(), {}, 2, "ERRO: Parametros.ini não encontrado em"},
-        {"an unknown argument", {}, instalacao.instalacao().pasta(), {QStringLiteral("--pressa")},
-         2, "ERRO: argumento desconhecido: --pressa"},
-        {"an unknown database", {}, instalacao.instalacao().pasta(),
-         {QStringLiteral("--bancos"), QStringLiteral("principal,estoque")}, 2,
+        {"an unknown argument",
+         {},
+         instalacao.instalacao().pasta(),
+         {QStringLiteral("--pressa")},
+         2,
+         "ERRO: argumento desconhecido: --pressa"},
+        {"an unknown database",
+         {},
+         instalacao.instalacao().pasta(),
+         {QStringLiteral("--bancos"), QStringLiteral("principal,estoque")},
+         2,
          "banco de dados desconhecido em --bancos: estoque"},
-        {"a database that is not configured", {}, instalacao.instalacao().pasta(),
-         {QStringLiteral("--bancos"), QStringLiteral("catalogo")}, 2,
+        {"a database that is not configured",
+         {},
+         instalacao.instalacao().pasta(),
+         {QStringLiteral("--bancos"), QStringLiteral("catalogo")},
+         2,
          "ERRO: o banco de dados Catálogo não está configurado"},
-        {"a destination that does not exist", {}, instalacao.instalacao().pasta(),
-         {QStringLiteral("--destino"), QStringLiteral("/nao/existe")}, 2,
+        {"a destination that does not exist",
+         {},
+         instalacao.instalacao().pasta(),
+         {QStringLiteral("--destino"), QStringLiteral("/nao/existe")},
+         2,
          "ERRO: a pasta de destino não existe: /nao/existe"},
     };
     liberar(instalacao);
@@ -173,7 +199,8 @@ TEST_F(BackupAutomaticoTeste, ASecondRunWhileTheFirstGoesOnIsRefused)
     iniciar(primeira, instalacao.instalacao().pasta(), {});
     // Wait until the first one runs its tool.
     QString visto;
-    while (!visto.contains(QStringLiteral("marcador de inicio")) && primeira.waitForReadyRead(60000))
+    while (!visto.contains(QStringLiteral("marcador de inicio")) &&
+           primeira.waitForReadyRead(60000))
         visto += QString::fromUtf8(primeira.readAll());
     ASSERT_TRUE(visto.contains(QStringLiteral("marcador de inicio"))) << visto.toStdString();
 

@@ -1083,7 +1083,8 @@ struct AmostrasTempo
 QStringList semAvisoNaoConfigurados(QStringList dialogos)
 {
     dialogos.removeIf([](const QString& d) {
-        return d.startsWith(QStringLiteral("Aviso|Alerta|Lista de Banco de Dados não Configurados"));
+        return d.startsWith(
+            QStringLiteral("Aviso|Alerta|Lista de Banco de Dados não Configurados"));
     });
     return dialogos;
 }
@@ -1109,8 +1110,9 @@ TEST_F(BackupTeste, ASuccessfulBackupIsVerifiedAndTheSecondRunShowsItsProgress)
         janela->btBackup->click();
         amostras.timer.stop();
 
-        EXPECT_EQ(semAvisoNaoConfigurados(dialogos()),
-                  QStringList{QStringLiteral("Informacao|Informação|Backup Principal Finalizado.")});
+        EXPECT_EQ(
+            semAvisoNaoConfigurados(dialogos()),
+            QStringList{QStringLiteral("Informacao|Informação|Backup Principal Finalizado.")});
         const QString memo = janela->mmBkp->toPlainText();
         EXPECT_TRUE(memo.contains(QStringLiteral("Verificando restauração...")));
         EXPECT_TRUE(memo.contains(QStringLiteral("Verificação concluída: restaurado e validado")))
@@ -1142,9 +1144,9 @@ TEST_F(BackupTeste, ASuccessfulBackupIsVerifiedAndTheSecondRunShowsItsProgress)
     }
     // The curves of both the backup and the verification, beside Parametros.ini.
     const QString estado = instalacao.instalacao().arquivo(HistoricoProgresso::kNomeArquivo);
-    EXPECT_FALSE(HistoricoProgresso::ler(estado, QStringLiteral("backup:") +
-                                                     instalacao.arquivoPrincipal())
-                     .isEmpty());
+    EXPECT_FALSE(
+        HistoricoProgresso::ler(estado, QStringLiteral("backup:") + instalacao.arquivoPrincipal())
+            .isEmpty());
     EXPECT_FALSE(HistoricoProgresso::ler(estado, QStringLiteral("verificacao:") +
                                                      instalacao.arquivoPrincipal())
                      .isEmpty());
@@ -1158,7 +1160,8 @@ TEST_F(BackupTeste, AFailedVerificationIsShownAsSuchNeverAsASuccess)
     instalacao.gravarParametro(QStringLiteral("APAGAR_REGISTROS_LOG"), QStringLiteral("N"));
     // A gfix in the program folder that finds a damaged page.
     const QString gfix = QDir(instalacao.instalacao().pasta()).filePath(QStringLiteral("gfix"));
-    ASSERT_TRUE(QFile::copy(QDir(pastaFerramentas()).filePath(QStringLiteral("gfix_acusa_erro.sh")), gfix));
+    ASSERT_TRUE(
+        QFile::copy(QDir(pastaFerramentas()).filePath(QStringLiteral("gfix_acusa_erro.sh")), gfix));
     QFile::setPermissions(gfix, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
                                     QFile::ReadGroup | QFile::ExeGroup | QFile::ReadOther |
                                     QFile::ExeOther);

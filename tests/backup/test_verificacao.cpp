@@ -104,7 +104,8 @@ struct Execucao
     int avisos = 0;
 };
 
-Execucao verificar(const OpcoesVerificacao& opcoes, std::function<void(VerificacaoRestauracao&)> durante = {})
+Execucao verificar(const OpcoesVerificacao& opcoes,
+                   std::function<void(VerificacaoRestauracao&)> durante = {})
 {
     Execucao e;
     VerificacaoRestauracao verificacao;
@@ -146,7 +147,9 @@ protected:
     }
     bool rascunhoVazio() const
     {
-        return QDir(m_rascunho.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden).isEmpty();
+        return QDir(m_rascunho.path())
+            .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+            .isEmpty();
     }
 };
 
@@ -155,7 +158,8 @@ protected:
 TEST_F(VerificacaoTeste, AGoodBackupVerifiesAndItsRecordMatchesTheFile)
 {
     const QString banco = criarBancoComDados(pasta());
-    const QString backup = backupComGbak(banco, QDir(pasta()).filePath(QStringLiteral("ACMELTDA_050324_1407.fbk")));
+    const QString backup =
+        backupComGbak(banco, QDir(pasta()).filePath(QStringLiteral("ACMELTDA_050324_1407.fbk")));
 
     const Execucao e = verificar(opcoes(backup));
     EXPECT_EQ(e.avisos, 1);
@@ -175,8 +179,9 @@ TEST_F(VerificacaoTeste, AGoodBackupVerifiesAndItsRecordMatchesTheFile)
     // The record beside the file: owner-only, and it reads back as what was found.
     const QString sidecar = backup + QStringLiteral(".verificacao");
     ASSERT_TRUE(QFileInfo::exists(sidecar));
-    EXPECT_EQ(QFileInfo(sidecar).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther |
-                                                 QFileDevice::WriteGroup | QFileDevice::WriteOther),
+    EXPECT_EQ(QFileInfo(sidecar).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteGroup |
+                   QFileDevice::WriteOther),
               QFileDevice::Permissions());
     RegistroVerificacao lido;
     ASSERT_TRUE(RegistroVerificacao::ler(backup, lido));
@@ -215,7 +220,8 @@ TEST_F(VerificacaoTeste, FailuresAreReportedWithTheToolsWords)
     } casos[] = {
         // gbak skips the records it cannot read, says so, and ends with exit code 0.
         {"bytes flipped in the backup: the restore fails", danificado, programa("gbak"),
-         programa("gfix"), "A restauração (gbak -c) não leu o backup inteiro: gbak:do not recognize", true},
+         programa("gfix"),
+         "A restauração (gbak -c) não leu o backup inteiro: gbak:do not recognize", true},
         {"a corrupt data page: the validation reports it", bom, copiador, programa("gfix"),
          "Number of data page errors", true},
         {"a validation tool that cannot start", bom, programa("gbak"),
@@ -254,8 +260,8 @@ TEST_F(VerificacaoTeste, ACancelledVerificationLeavesNoRecordAndNoCopy)
     f.close();
     OpcoesVerificacao o = opcoes(backup);
     o.gbak = lento;
-    const Execucao e =
-        verificar(o, [](VerificacaoRestauracao& v) { QTimer::singleShot(50, &v, [&v] { v.cancelar(); }); });
+    const Execucao e = verificar(
+        o, [](VerificacaoRestauracao& v) { QTimer::singleShot(50, &v, [&v] { v.cancelar(); }); });
     EXPECT_EQ(e.avisos, 1);
     EXPECT_TRUE(e.resultado.cancelado);
     EXPECT_FALSE(e.resultado.verificado());
@@ -266,7 +272,10 @@ TEST_F(VerificacaoTeste, ACancelledVerificationLeavesNoRecordAndNoCopy)
 TEST(RegistroVerificacao, ARecordThatIsNotOneIsRefused)
 {
     const char* textos[] = {
-        "", "not json", "[]", "{\"tamanho\": 1, \"sha256\": \"abc\", \"resultado\": \"verificado\"}",
+        "",
+        "not json",
+        "[]",
+        "{\"tamanho\": 1, \"sha256\": \"abc\", \"resultado\": \"verificado\"}",
         "{\"tamanho\": 1, \"sha256\": "
         "\"0000000000000000000000000000000000000000000000000000000000000000\", \"resultado\": "
         "\"talvez\"}",
@@ -310,27 +319,27 @@ TEST(RetencaoBackups, KeepsTheNewestVerifiedOfEachDatabaseOfThisCompanyOnly)
     criar(QStringLiteral("ACMELTDA2_010120_1000.fbk"), true);
     criar(QStringLiteral("ACMELTDA_TAB_LOG_010324_1000.CDS"), std::nullopt);
 
-    const QStringList removidos = RetencaoBackups::aplicar(pasta.path(), QStringLiteral("ACMELTDA"), 2);
+    const QStringList removidos =
+        RetencaoBackups::aplicar(pasta.path(), QStringLiteral("ACMELTDA"), 2);
     // Usuários has one verified backup only: fewer than two, so none of its files goes.
     EXPECT_EQ(removidos, (QStringList{QStringLiteral("ACMELTDA_020324_1000.fbk"),
                                       QStringLiteral("ACMELTDA_010324_1000.fbk")}));
     QStringList restantes = QDir(pasta.path()).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(restantes,
-              (QStringList{QStringLiteral("ACMELTDA2_010120_1000.fbk"),
-                           QStringLiteral("ACMELTDA2_010120_1000.fbk.verificacao"),
-                           QStringLiteral("ACMELTDA_030324_1000.fbk"),
-                           QStringLiteral("ACMELTDA_030324_1000.fbk.verificacao"),
-                           QStringLiteral("ACMELTDA_040324_1000.fbk"),
-                           QStringLiteral("ACMELTDA_040324_1000.fbk.verificacao"),
-                           QStringLiteral("ACMELTDA_050324_1000.fbk"),
-                           QStringLiteral("ACMELTDA_ACESSO_010324_1000.fbk"),
-                           QStringLiteral("ACMELTDA_ACESSO_020324_1000.fbk"),
-                           QStringLiteral("ACMELTDA_ACESSO_020324_1000.fbk.verificacao"),
-                           QStringLiteral("ACMELTDA_TAB_LOG_010324_1000.CDS"),
-                           QStringLiteral("OUTRA_010120_1000.fbk"),
-                           QStringLiteral("OUTRA_010120_1000.fbk.verificacao"),
-                           QStringLiteral("OUTRA_020120_1000.fbk"),
-                           QStringLiteral("OUTRA_020120_1000.fbk.verificacao")}));
+    EXPECT_EQ(restantes, (QStringList{QStringLiteral("ACMELTDA2_010120_1000.fbk"),
+                                      QStringLiteral("ACMELTDA2_010120_1000.fbk.verificacao"),
+                                      QStringLiteral("ACMELTDA_030324_1000.fbk"),
+                                      QStringLiteral("ACMELTDA_030324_1000.fbk.verificacao"),
+                                      QStringLiteral("ACMELTDA_040324_1000.fbk"),
+                                      QStringLiteral("ACMELTDA_040324_1000.fbk.verificacao"),
+                                      QStringLiteral("ACMELTDA_050324_1000.fbk"),
+                                      QStringLiteral("ACMELTDA_ACESSO_010324_1000.fbk"),
+                                      QStringLiteral("ACMELTDA_ACESSO_020324_1000.fbk"),
+                                      QStringLiteral("ACMELTDA_ACESSO_020324_1000.fbk.verificacao"),
+                                      QStringLiteral("ACMELTDA_TAB_LOG_010324_1000.CDS"),
+                                      QStringLiteral("OUTRA_010120_1000.fbk"),
+                                      QStringLiteral("OUTRA_010120_1000.fbk.verificacao"),
+                                      QStringLiteral("OUTRA_020120_1000.fbk"),
+                                      QStringLiteral("OUTRA_020120_1000.fbk.verificacao")}));
 
     // The other company keeps one: its older file goes, never Acme's.
     EXPECT_EQ(RetencaoBackups::aplicar(pasta.path(), QStringLiteral("OUTRA"), 1),
@@ -350,11 +359,17 @@ TEST(RetencaoBackups, TheRuleOnItsOwn)
     } casos[] = {
         {"keep all", {{"a", em(1), true}, {"b", em(2), true}}, 0, {}},
         {"only verified one is never removed, an unverified newer stays",
-         {{"a", em(1), true}, {"b", em(2), false}, {"c", em(3), false}}, 1, {}},
-        {"fewer verified than asked: nothing goes", {{"a", em(1), false}, {"b", em(2), true}}, 2, {}},
+         {{"a", em(1), true}, {"b", em(2), false}, {"c", em(3), false}},
+         1,
+         {}},
+        {"fewer verified than asked: nothing goes",
+         {{"a", em(1), false}, {"b", em(2), true}},
+         2,
+         {}},
         {"none verified: nothing goes", {{"a", em(1), false}, {"b", em(2), false}}, 1, {}},
         {"older than the kept verified ones go",
-         {{"a", em(1), true}, {"b", em(2), true}, {"c", em(3), false}, {"d", em(4), true}}, 1,
+         {{"a", em(1), true}, {"b", em(2), true}, {"c", em(3), false}, {"d", em(4), true}},
+         1,
          {QStringLiteral("c"), QStringLiteral("b"), QStringLiteral("a")}},
     };
     for (const Caso& caso : casos) {
@@ -368,10 +383,10 @@ TEST(RetencaoBackups, TheRuleOnItsOwn)
 TEST(EstimativaProgresso, CountsTablesAndRecordsOfBothTools)
 {
     ContagemRegistros c;
-    for (const char* linha :
-         {"gbak:    writing data for table A", "gbak:10000 records written",
-          "gbak:15000 records written", "gbak:    writing data for table B",
-          "gbak:3 records written", "gbak:restoring data for table C", "gbak:   7 records restored"})
+    for (const char* linha : {"gbak:    writing data for table A", "gbak:10000 records written",
+                              "gbak:15000 records written", "gbak:    writing data for table B",
+                              "gbak:3 records written", "gbak:restoring data for table C",
+                              "gbak:   7 records restored"})
         c.linha(QString::fromLatin1(linha));
     EXPECT_EQ(c.tabelas, 3);
     EXPECT_EQ(c.total(), 15000 + 3 + 7);
@@ -412,7 +427,8 @@ TEST(EstimativaProgresso, FollowsThePreviousRunsCurve)
     const EstimativaProgresso::Estado estado = primeiro.estado(1500);
     EXPECT_EQ(estado.percentual, -1);
     EXPECT_EQ(estado.restanteMs, -1);
-    EXPECT_EQ(EstimativaProgresso::texto(estado), QStringLiteral("Tempo decorrido: 00:01 - 12 registros"));
+    EXPECT_EQ(EstimativaProgresso::texto(estado),
+              QStringLiteral("Tempo decorrido: 00:01 - 12 registros"));
 }
 
 TEST(EstimativaProgresso, TheCurveIsKeptPerDatabaseInTheStateFile)
@@ -427,7 +443,8 @@ TEST(EstimativaProgresso, TheCurveIsKeptPerDatabaseInTheStateFile)
     EXPECT_LE(curva.size(), EstimativaProgresso::kPontosGuardados);
     EXPECT_EQ(curva.last().second, 10000);
     EXPECT_TRUE(HistoricoProgresso::gravar(arquivo, QStringLiteral("backup:A"), curva).isEmpty());
-    EXPECT_TRUE(HistoricoProgresso::gravar(arquivo, QStringLiteral("backup:B"), {{0, 0}, {1, 5}}).isEmpty());
+    EXPECT_TRUE(HistoricoProgresso::gravar(arquivo, QStringLiteral("backup:B"), {{0, 0}, {1, 5}})
+                    .isEmpty());
     EXPECT_EQ(HistoricoProgresso::ler(arquivo, QStringLiteral("backup:A")), curva);
     EXPECT_EQ(HistoricoProgresso::ler(arquivo, QStringLiteral("backup:B")).size(), 2);
     EXPECT_TRUE(HistoricoProgresso::ler(arquivo, QStringLiteral("backup:C")).isEmpty());

@@ -648,8 +648,12 @@ TEST_F(ValidacaoTeste, IntegridadeComparesTheFileWithItsVerificationRecord)
         QString texto;                          // in lblIntegridade
         QString problema;                       // start of the fifth problem; empty: validated
     } casos[] = {
-        {"no record: the item waits for a restore verification", std::nullopt, "backup", "-",
-         "Sem registro de verificação", {}},
+        {"no record: the item waits for a restore verification",
+         std::nullopt,
+         "backup",
+         "-",
+         "Sem registro de verificação",
+         {}},
         {"the file is what was verified", true, "backup", "1", "Confere com o registro", {}},
         {"bytes flipped after the backup", true, "bakcup", "0", "Integridade: o arquivo",
          kProblemaDifere},
@@ -680,8 +684,8 @@ TEST_F(ValidacaoTeste, IntegridadeComparesTheFileWithItsVerificationRecord)
         const auto* lampada = janela->findChild<Lampada*>(QStringLiteral("chkIntegridade"));
         ASSERT_NE(lampada, nullptr);
         const QString estado = !lampada->isVisibleTo(janela.get()) ? QStringLiteral("-")
-                               : lampada->ligada()                  ? QStringLiteral("1")
-                                                                    : QStringLiteral("0");
+                               : lampada->ligada()                 ? QStringLiteral("1")
+                                                                   : QStringLiteral("0");
         EXPECT_EQ(estado, caso.lampadaIntegridade);
         EXPECT_TRUE(janela->lblIntegridade->text().contains(caso.texto))
             << janela->lblIntegridade->text().toStdString();
@@ -712,8 +716,8 @@ TEST_F(ValidacaoTeste, AFileWithoutARecordCanBeVerifiedByARestore)
     auto janela = abrir();
     janela->edtArq->setText(backup);
     janela->btnVerificarRestauracao->click();
-    EXPECT_EQ(dialogos(), QStringList{QStringLiteral(
-                              "Informacao|Backup restaurado e validado com sucesso.")});
+    EXPECT_EQ(dialogos(),
+              QStringList{QStringLiteral("Informacao|Backup restaurado e validado com sucesso.")});
     EXPECT_TRUE(janela->chkIntegridade->isVisibleTo(janela.get()));
     EXPECT_TRUE(janela->chkIntegridade->ligada());
     RegistroVerificacao registro;

@@ -98,7 +98,8 @@ void capturarVerificacao(TfrmPrincipal& principal, const QString& saida)
     salvar(&principal, QDir(saida).filePath(QStringLiteral("backup_verificado.png")));
 
     QString arquivo;
-    for (const QString& nome : QDir(destino).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Time))
+    for (const QString& nome :
+         QDir(destino).entryList({QStringLiteral("*.fbk")}, QDir::Files, QDir::Time))
         if (!nome.contains(QStringLiteral("_ACESSO_")) && arquivo.isEmpty())
             arquivo = QDir(destino).filePath(nome);
     principal.ValidaoCpiadeSeguranaBackup1Click();
