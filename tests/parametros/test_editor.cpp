@@ -55,15 +55,18 @@ TEST_F(EditorTeste, BackupWindowPanelsInAscendingOrderWithTheirEditors)
     TfrmParametrosFormulario editor(nullptr, QStringLiteral("FRMBACKUP"));
     EXPECT_EQ(editor.windowTitle(), QStringLiteral("Parametros do Fomulário"));
     EXPECT_EQ(nomes(editor), (QStringList{QStringLiteral("APAGAR_REGISTROS_LOG"),
+                                          QStringLiteral("EMAIL_FALHA_BACKUP"),
+                                          QStringLiteral("MANTER_BACKUPS"),
                                           QStringLiteral("QTDE_DIAS_REG_LOG"),
-                                          QStringLiteral("QTDE_REG_LOG_EXCLUSAO")}));
+                                          QStringLiteral("QTDE_REG_LOG_EXCLUSAO"),
+                                          QStringLiteral("VERIFICAR_BACKUP")}));
     TParamItem* apagar = editor.itensVisiveisNaOrdem().first();
     ASSERT_NE(apagar->lista(), nullptr);
     EXPECT_EQ(apagar->lista()->count(), 2);
     EXPECT_EQ(apagar->lista()->currentText(),
               QStringLiteral("N")); // matched without regard to case
     EXPECT_EQ(apagar->parametro().ValorCarregado, QStringLiteral("n"));
-    EXPECT_NE(editor.itensVisiveisNaOrdem()[1]->edicao(), nullptr);
+    EXPECT_NE(editor.itensVisiveisNaOrdem()[3]->edicao(), nullptr);
     EXPECT_EQ(apagar->rotuloNome()->toolTip(), QStringLiteral("Grupo: BACKUP"));
 
     TfrmParametrosFormulario vazio(nullptr, QStringLiteral("FRMNENHUM"));
@@ -73,7 +76,7 @@ TEST_F(EditorTeste, BackupWindowPanelsInAscendingOrderWithTheirEditors)
 TEST_F(EditorTeste, DoubleClickCopiesTheDescriptionText)
 {
     TfrmParametrosFormulario editor(nullptr, QStringLiteral("FRMBACKUP"));
-    TParamItem* dias = editor.itensVisiveisNaOrdem()[1];
+    TParamItem* dias = editor.itensVisiveisNaOrdem()[3];
     QTest::mouseDClick(dias->rotuloNome(), Qt::LeftButton);
     EXPECT_EQ(QApplication::clipboard()->text(),
               QStringLiteral("Parâmetro Grupo: BACKUP Param: QTDE_DIAS_REG_LOG que ") +
@@ -106,7 +109,7 @@ TEST_F(EditorTeste, SearchHidesAndAnEmptySearchAfterwardsRereadsEverything)
     editor.edPesq()->clear();
     editor.btPesquisarClick();
     EXPECT_FALSE(editor.Filtrado());
-    EXPECT_EQ(nomes(editor).size(), 3);
+    EXPECT_EQ(nomes(editor).size(), 6);
     for (TParamItem* item : editor.ListaItens()) {
         if (item->edicao()) {
             EXPECT_TRUE(item->edicao()->text().isEmpty());
@@ -117,12 +120,12 @@ TEST_F(EditorTeste, SearchHidesAndAnEmptySearchAfterwardsRereadsEverything)
 TEST_F(EditorTeste, SaveWritesEveryPanelAndLogsOnlyTheChange)
 {
     TfrmParametrosFormulario editor(nullptr, QStringLiteral("FRMBACKUP"));
-    editor.itensVisiveisNaOrdem()[1]->edicao()->setText(QStringLiteral("90"));
+    editor.itensVisiveisNaOrdem()[3]->edicao()->setText(QStringLiteral("90"));
     int resultado = -1;
     QTimer::singleShot(0, [&] { editor.btnGravarClick(); });
     resultado = editor.ShowModal();
     EXPECT_EQ(resultado, 1);
-    EXPECT_EQ(contar("select count(*) from PARAM where GRUPO_PA = 'BACKUP'"), 3);
+    EXPECT_EQ(contar("select count(*) from PARAM where GRUPO_PA = 'BACKUP'"), 6);
     EXPECT_EQ(m_sessao.sistema().LerParametro(QStringLiteral("BACKUP"),
                                               QStringLiteral("QTDE_DIAS_REG_LOG")),
               QStringLiteral("90"));
@@ -136,7 +139,7 @@ TEST_F(EditorTeste, SaveWritesEveryPanelAndLogsOnlyTheChange)
 TEST_F(EditorTeste, CloseSavesNothing)
 {
     TfrmParametrosFormulario editor(nullptr, QStringLiteral("FRMBACKUP"));
-    editor.itensVisiveisNaOrdem()[1]->edicao()->setText(QStringLiteral("90"));
+    editor.itensVisiveisNaOrdem()[3]->edicao()->setText(QStringLiteral("90"));
     QTimer::singleShot(0, [&] { editor.NvButton1Click(); });
     EXPECT_EQ(editor.ShowModal(), 2);
     EXPECT_EQ(contar("select count(*) from PARAM"), 0);
@@ -179,7 +182,7 @@ TEST_F(EditorTeste, EnterInThePanelsBuiltBySearchFollowsTheWindowsRules)
     editor.btPesquisarClick();
     QApplication::processEvents();
 
-    QLineEdit* dias = editor.itensVisiveisNaOrdem()[1]->edicao();
+    QLineEdit* dias = editor.itensVisiveisNaOrdem()[3]->edicao();
     ASSERT_NE(dias, nullptr);
     const struct
     {
