@@ -1187,3 +1187,43 @@ TEST_F(BackupTeste, AFailedVerificationIsShownAsSuchNeverAsASuccess)
     ASSERT_TRUE(RegistroVerificacao::ler(QDir(instalacao.destino()).filePath(fbk[0]), registro));
     EXPECT_FALSE(registro.verificado);
 }
+
+TEST_F(BackupTeste, CancellingTheVerificationKeepsTheBackupAndSaysItWasNotVerified)
+{
+    InstalacaoBackupTeste::Opcoes opcoes;
+    opcoes.verificar = true;
+    InstalacaoBackupTeste instalacao(opcoes);
+    instalacao.gravarParametro(QStringLiteral("APAGAR_REGISTROS_LOG"), QStringLiteral("N"));
+    instalarFerramenta(QStringLiteral("gbak_restauracao_lenta.sh"),
+                       instalacao.instalacao().pasta());
+    vigiarFerramenta(instalacao.destino());
+    auto janela = abrir();
+    quandoMemoMostrar(*janela, QStringLiteral("Verificando restauração..."), [&janela] {
+        // Once the restore is under way, as the operator would click.
+        QTimer::singleShot(300, janela.get(), [&janela] {
+            EXPECT_TRUE(janela->btCanc->isEnabled());
+            janela->btCanc->click();
+        });
+    });
+    janela->btBackup->click();
+
+    EXPECT_EQ(semAvisoNaoConfigurados(dialogos()), QStringList());
+    ASSERT_FALSE(janela->resumo().isEmpty());
+    const TfrmBackup::DesfechoBanco principal = janela->resumo().first();
+    EXPECT_EQ(principal.desfecho, TfrmBackup::Desfecho::Cancelado);
+    EXPECT_TRUE(principal.motivo.startsWith(QStringLiteral("verificação cancelada")))
+        << principal.motivo.toStdString();
+    EXPECT_TRUE(
+        linhasMemo(*janela).contains(QStringLiteral("***** VERIFICAÇÃO CANCELADA !!! *****")));
+    // The backup stays, with no record: it was not verified.
+    const QStringList fbk = QDir(instalacao.destino()).entryList({QStringLiteral("*.fbk")});
+    ASSERT_EQ(fbk.size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(QDir(instalacao.destino()).filePath(fbk[0]) +
+                                   QStringLiteral(".verificacao")));
+    // The restore was stopped.
+    const qint64 pid = lerPid(instalacao.destino());
+    EXPECT_GT(pid, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!processoVivo(pid), 10000);
+    EXPECT_TRUE(janela->btBackup->isEnabled());
+    EXPECT_TRUE(janela->btFechar->isEnabled());
+}
