@@ -15,10 +15,13 @@ import socket
 import ssl
 import sys
 import threading
+import warnings
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
+# aiosmtpd's own deprecation notice about its login data, not ours.
+warnings.filterwarnings("ignore", message="Session.login_data")
 pasta, certificado, chave, modo, usuario, arquivo_senha = sys.argv[1:7]
 derrubar = sys.argv[7] if len(sys.argv) > 7 else None
 with open(arquivo_senha, "rb") as f:
