@@ -495,8 +495,7 @@ void TfrmEnviarEmailPadrao::EnviarEmails()
 {
     if (enviando())
         return;
-    if (refreshTokenGmail().isEmpty() && edSenha->text().trimmed().isEmpty() &&
-        !rbOutlook->isChecked()) {
+    if (refreshTokenGmail().isEmpty() && edSenha->text().trimmed().isEmpty()) {
         Alerta(QStringLiteral("Informe a Senha do SMTP."));
         return;
     }

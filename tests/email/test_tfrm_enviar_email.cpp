@@ -316,6 +316,7 @@ TEST_F(JanelaEmailTeste, TheDesktopMailCountsOnlyWhatWentAndListsTheRestInErrosE
 
     auto janela = abrir();
     janela->rbOutlook->setChecked(true);
+    janela->edSenha->setText(QStringLiteral("x")); // asked for whatever the transport
     for (const char* e : {"a@exemplo.com", "b@exemplo.com"})
         janela->AdicionarEndereco(QString::fromLatin1(e), QStringLiteral("Manual"));
     janela->edAssunto->setText(QStringLiteral("Enviar Relatório"));
