@@ -91,11 +91,11 @@ set term ; ^
 /* The suite's customers, suppliers and sales representatives, as far as the e-mail composer
    reads them (its address buttons). */
 create table CLIENTE (
-  CODIGO_CL   integer not null,
-  NOME_CL     varchar(100),
+  COD_CL      integer not null,
+  NOME_CL     varchar(150),
   FANTASIA_CL varchar(60),
   EMAIL_CL    varchar(100),
-  constraint PK_CLIENTE primary key (CODIGO_CL)
+  constraint PK_CLIENTE primary key (COD_CL)
 );
 
 create table FORNECEDOR (

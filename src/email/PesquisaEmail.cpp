@@ -17,9 +17,9 @@ namespace zelt {
 DefinicaoPesquisa DefinicaoPesquisa::clientes()
 {
     return {QStringLiteral("Procura por Clientes"),
-            QStringLiteral("SELECT CODIGO_CL, NOME_CL, FANTASIA_CL, EMAIL_CL FROM CLIENTE "
+            QStringLiteral("SELECT COD_CL, NOME_CL, FANTASIA_CL, EMAIL_CL FROM CLIENTE "
                            "ORDER BY NOME_CL"),
-            {{QStringLiteral("CODIGO_CL"), QStringLiteral("Código"), 10},
+            {{QStringLiteral("COD_CL"), QStringLiteral("Código"), 10},
              {QStringLiteral("NOME_CL"), QStringLiteral("Nome"), 0},
              {QStringLiteral("FANTASIA_CL"), QStringLiteral("Fantasia"), 0},
              {QStringLiteral("EMAIL_CL"), QStringLiteral("Email"), 0}},
