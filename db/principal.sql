@@ -88,6 +88,31 @@ end^
 
 set term ; ^
 
+/* The suite's customers, suppliers and sales representatives, as far as the e-mail composer
+   reads them (its address buttons). */
+create table CLIENTE (
+  COD_CL      integer not null,
+  NOME_CL     varchar(150),
+  FANTASIA_CL varchar(60),
+  EMAIL_CL    varchar(100),
+  constraint PK_CLIENTE primary key (COD_CL)
+);
+
+create table FORNECEDOR (
+  CODIGO integer not null,
+  NOME   varchar(100),
+  E_MAIL varchar(100),
+  constraint PK_FORNECEDOR primary key (CODIGO)
+);
+
+create table REPRESENTANTE (
+  COD_RE      integer not null,
+  NOME_RE     varchar(100),
+  FANTASIA_RE varchar(60),
+  EMAIL_RE    varchar(100),
+  constraint PK_REPRESENTANTE primary key (COD_RE)
+);
+
 /* One row per successful backup. */
 create generator GEN_LOG_BACKUP_ID;
 

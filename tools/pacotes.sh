@@ -5,7 +5,7 @@ ZELT_PACOTES_BUILD=(
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     zlib1g-dev libsimpleini-dev libcurl4-openssl-dev
 )
-ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl)
+ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl msmtp)
 ZELT_PACOTES_DEMO=(xvfb xauth)
 
 # Runs a command as root: directly when we are root, through sudo otherwise.

@@ -17,7 +17,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QIdentityProxyModel>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,26 +38,6 @@ namespace zelt {
 namespace {
 
 constexpr int kTempoLimiteMs = 15000;
-
-// Captions of the grid's columns (the model names them after the fields).
-class TitulosLog : public QIdentityProxyModel
-{
-public:
-    using QIdentityProxyModel::QIdentityProxyModel;
-    QVariant headerData(int secao, Qt::Orientation orientacao, int papel) const override
-    {
-        if (orientacao == Qt::Horizontal && papel == Qt::DisplayRole) {
-            const QString campo = sourceModel()->headerData(secao, orientacao, papel).toString();
-            if (campo == QStringLiteral("VERSAO"))
-                return QStringLiteral("Versão");
-            if (campo == QStringLiteral("DATA"))
-                return QStringLiteral("Data");
-            if (campo == QStringLiteral("EMPRESA"))
-                return QStringLiteral("Empresa");
-        }
-        return QIdentityProxyModel::headerData(secao, orientacao, papel);
-    }
-};
 
 // Rows newer than the running program: orange with white text when selected, light red
 // otherwise.
@@ -160,14 +139,15 @@ TfrmLogAtuAplic::TfrmLogAtuAplic(QWidget* dono, const QString& programa, const Q
     m_cdsLog->FieldDefs().Add(QStringLiteral("DESCRICAO"), TipoCampo::Memo);
     m_cdsLog->FieldDefs().Add(QStringLiteral("DATA"), TipoCampo::DateTime);
     m_cdsLog->CreateDataSet();
+    m_cdsLog->FieldByName(QStringLiteral("VERSAO"))->SetDisplayLabel(QStringLiteral("Versão"));
+    m_cdsLog->FieldByName(QStringLiteral("DATA"))->SetDisplayLabel(QStringLiteral("Data"));
+    m_cdsLog->FieldByName(QStringLiteral("EMPRESA"))->SetDisplayLabel(QStringLiteral("Empresa"));
 
     CarregarVersoes(programa, form);
 
     m_modelo = new ModeloClientDataSet(m_cdsLog, this);
-    auto* titulos = new TitulosLog(this);
-    titulos->setSourceModel(m_modelo);
     m_dbgLog->setObjectName(QStringLiteral("dbgLog"));
-    m_dbgLog->setModel(titulos);
+    m_dbgLog->setModel(m_modelo);
     m_dbgLog->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_dbgLog->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_dbgLog->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -73,7 +73,7 @@ QVariant ModeloClientDataSet::headerData(int secao, Qt::Orientation orientacao, 
         return QVariant();
     if (orientacao == Qt::Horizontal)
         return secao >= 0 && secao < m_dataSet->FieldCount()
-                   ? QVariant(m_dataSet->Fields(secao)->FieldName())
+                   ? QVariant(m_dataSet->Fields(secao)->DisplayLabel())
                    : QVariant();
     return secao + 1;
 }

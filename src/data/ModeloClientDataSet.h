@@ -8,7 +8,7 @@ namespace zelt {
 class TNvClientDataSet;
 
 // A table model over a TNvClientDataSet for Qt's item views: one column per field (header: the
-// field name), one row per visible row in the dataset's order. DisplayRole gives AsString;
+// field's DisplayLabel), one row per visible row in the dataset's order. DisplayRole gives AsString;
 // EditRole gives Value(), except for Float and BCD fields, which are edited as their regional
 // text. setData moves to the row, edits the field and posts (a value the field refuses
 // cancels the edit and returns false). The model resets when the dataset's rows change.

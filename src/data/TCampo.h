@@ -52,6 +52,9 @@ public:
     // The table the column was read from (empty when none).
     const QString& Origem() const { return m_def.Origem; }
     const TFieldDef& Definicao() const { return m_def; }
+    // The column title grids show; the field name when none was given.
+    QString DisplayLabel() const { return m_displayLabel.isEmpty() ? m_def.Name : m_displayLabel; }
+    void SetDisplayLabel(const QString& titulo) { m_displayLabel = titulo; }
     int Index() const { return m_indice; }
     TNvClientDataSet* DataSet() const { return m_dataSet; }
 
@@ -102,6 +105,7 @@ private:
     TNvClientDataSet* m_dataSet;
     int m_indice;
     TFieldDef m_def;
+    QString m_displayLabel;
     TProviderFlags m_flags = TProviderFlag::InUpdate | TProviderFlag::InWhere;
 };
 

@@ -23,6 +23,10 @@ void configurarTransferencia(CURL* curl, const QString& certificadosConfiaveis, 
         curl_easy_setopt(curl, CURLOPT_CAINFO, certificadosConfiaveis.toLocal8Bit().constData());
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, long(tempoConexaoMs));
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(tempoTotalMs));
+    // A peer that stops answering halfway is given up after half a minute of silence, not only
+    // at the end of the whole transfer's time.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
 }
 
 QString motivoCurl(CURLcode codigo, const char* detalhe)

@@ -1,5 +1,6 @@
 #include "email/EnvioSmtp.h"
 
+#include "config/ArquivoIni.h"
 #include "config/Segredos.h"
 #include "config/TSistema.h"
 #include "email/ErroEnvioEmail.h"
@@ -42,9 +43,30 @@ QByteArray caixa(const QString& endereco)
     return '<' + limpo.toUtf8() + '>';
 }
 
-} // namespace
-
-namespace {
+// Failures no other recipient of the send could escape: nothing to talk to, a server that is
+// not who it claims, credentials refused, or a server that never said a word.
+bool falhaDaSessao(CURLcode resultado, long resposta)
+{
+    switch (resultado) {
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_USE_SSL_FAILED:
+    case CURLE_LOGIN_DENIED:
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+        return true;
+    case CURLE_OPERATION_TIMEDOUT:
+    case CURLE_GOT_NOTHING:
+    case CURLE_WEIRD_SERVER_REPLY:
+        return resposta == 0;
+    default:
+        return false;
+    }
+}
 
 int inteiro(const QString& grupo, const QString& nome, const QString& valor)
 {
@@ -74,6 +96,9 @@ ConfiguracaoSmtp ConfigurarSmtp(TSistema& sistema, const QString& senhaDigitada,
     c.ssl = ler("SSL") == QStringLiteral("S");
     c.autenticar = inteiro(g, QStringLiteral("AUTENTICAR"), ler("AUTENTICAR")) != 0;
     c.porta = inteiro(g, QStringLiteral("PORTA"), ler("PORTA"));
+    // A company that runs its own CA names its certificates here; the system's store otherwise.
+    c.certificadosConfiaveis = ArquivoIni(TSistema::caminhoParametrosIni())
+                                   .lerTexto(QStringLiteral("EMAIL"), QStringLiteral("CERTIFICADOS"), {});
     const QString contaNorvik =
         Segredos::valor(QStringLiteral("Email"), QStringLiteral("CONTA_NORVIK"));
     c.senha = !contaNorvik.isEmpty() && c.usuario.compare(contaNorvik, Qt::CaseInsensitive) == 0
@@ -148,11 +173,14 @@ void EnvioSmtp::enviar(const QString& remetente, const QString& destinatario,
     curl_easy_setopt(curl, CURLOPT_READDATA, nullptr);
     curl_slist_free_all(destinos);
     if (resultado != CURLE_OK) {
-        QString motivo = motivoCurl(resultado, erro);
+        QString motivo = resultado == CURLE_LOGIN_DENIED
+                             ? QStringLiteral("o servidor SMTP recusou o usuário ou senha.")
+                             : motivoCurl(resultado, erro);
         if (resposta > 0)
             motivo += QStringLiteral(" (resposta do servidor: %1)").arg(resposta);
         throw ErroEnvioEmail(QStringLiteral("Falha no envio por SMTP para %1: %2")
-                                 .arg(destinatario.trimmed(), motivo));
+                                 .arg(destinatario.trimmed(), motivo),
+                             falhaDaSessao(resultado, resposta));
     }
 }
 

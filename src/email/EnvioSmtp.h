@@ -29,7 +29,8 @@ struct ConfiguracaoSmtp
 };
 
 // The settings of the parameter group (SMTP when empty) of the session's PARAM: HOST, PORTA,
-// USUARIO, EMAIL_REMETENTE, NOME_REMETENTE, SSL, AUTENTICAR. The password is the one typed,
+// USUARIO, EMAIL_REMETENTE, NOME_REMETENTE, SSL, AUTENTICAR; the certificates to trust from
+// Parametros.ini [EMAIL] CERTIFICADOS (empty: the system's store). The password is the one typed,
 // except for the maker's own sending account (Segredos.ini [Email] CONTA_NORVIK), whose password
 // comes from Segredos.ini [Email] SENHA_CONTA_NORVIK. VERSAO_SSL is not read: whatever it asks,
 // TLS is 1.2 or later. Raises EConvertError when PORTA or AUTENTICAR is not a whole number.

@@ -74,8 +74,8 @@ void registrarSmtp(TParametrosSistema& c)
                 QStringLiteral("Porta do servidor SMTP (número inteiro)."), janela);
     c.Adicionar(grupo, QStringLiteral("USUARIO"), QStringLiteral("Usuário do servidor SMTP."),
                 janela);
-    c.Adicionar(grupo, QStringLiteral("SENHA"), QStringLiteral("Senha do usuário do servidor SMTP."),
-                janela);
+    // The password (SENHA) and the Gmail API's refresh token (REFRESH_TOKEN) are credentials:
+    // they live in Segredos.ini ([Email] SENHA_SMTP, [Gmail] REFRESH_TOKEN), not in PARAM.
     c.Adicionar(grupo, QStringLiteral("EMAIL_REMETENTE"),
                 QStringLiteral("Endereço de e-mail do remetente (De e Responder Para)."), janela);
     c.Adicionar(grupo, QStringLiteral("NOME_REMETENTE"),
@@ -90,10 +90,6 @@ void registrarSmtp(TParametrosSistema& c)
                      QStringLiteral("Versão do protocolo SSL/TLS: vazio ou 2.3 = negociada "
                                     "(SSLv23), 3 = TLS 1.0, 2 = SSL 2.0."),
                      janela);
-    c.Adicionar(grupo, QStringLiteral("REFRESH_TOKEN"),
-                QStringLiteral("Token de atualização OAuth 2.0 da API do Gmail; quando preenchido "
-                               "o envio usa a API do Gmail."),
-                janela);
 }
 
 } // namespace

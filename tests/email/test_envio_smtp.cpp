@@ -20,37 +20,6 @@ using namespace zelt::teste;
 
 namespace {
 
-// The SMTP server, started for one test and stopped with it.
-class ServidorSmtp : public PontaPython
-{
-public:
-    ServidorSmtp(const CertificadosTeste& certificados, const QString& modo)
-        : PontaPython(QStringLiteral(ZELT_SERVIDOR_SMTP),
-                      {certificados.certificado, certificados.chave, modo, QStringLiteral("vendas"),
-                       arquivoSenha()})
-    {
-    }
-    QJsonObject envelope(const QString& nome) const
-    {
-        return QJsonDocument::fromJson(
-                   conteudo(QString(nome).replace(QStringLiteral(".eml"), QStringLiteral(".json"))))
-            .object();
-    }
-    int conexoes() const { return conteudo(QStringLiteral("conexoes")).count('\n'); }
-
-private:
-    // The server reads its password from a file, never its command line.
-    static QString arquivoSenha()
-    {
-        static QTemporaryDir pasta;
-        const QString caminho = QDir(pasta.path()).filePath(QStringLiteral("senha"));
-        QFile senha(caminho);
-        senha.open(QIODevice::WriteOnly);
-        senha.write("s3nha-do-smtp");
-        return caminho;
-    }
-};
-
 QByteArray mensagemPara(const QString& para)
 {
     MensagemEmail m;

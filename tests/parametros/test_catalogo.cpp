@@ -58,7 +58,7 @@ TEST(Catalogo, GroupsTheUtilityReads)
         {"SMTP", "HOST", {}},
         {"SMTP", "PORTA", {}},
         {"SMTP", "SSL", {QStringLiteral("S"), QStringLiteral("N")}},
-        {"SMTP", "REFRESH_TOKEN", {}},
+        {"SMTP", "AUTENTICAR", {}},
     };
     for (const auto& caso : casos) {
         TParametro* parametro =
@@ -66,6 +66,11 @@ TEST(Catalogo, GroupsTheUtilityReads)
         ASSERT_NE(parametro, nullptr) << caso.grupo << "." << caso.nome;
         EXPECT_EQ(parametro->Valores, caso.valores) << caso.nome;
     }
+    // Credentials are not parameters: PARAM is readable by every user of the database.
+    for (const char* credencial : {"SENHA", "REFRESH_TOKEN"})
+        EXPECT_EQ(catalogo.Localizar(QStringLiteral("SMTP"), QString::fromLatin1(credencial)),
+                  nullptr)
+            << credencial;
     EXPECT_EQ(nomes(catalogo.ParametrosFormulario(QStringLiteral("FRMVALIDABKP"))),
               QStringList{QStringLiteral("VALIDA_BACKUP.ACEITAR_TODAS_MIDIAS")});
 }

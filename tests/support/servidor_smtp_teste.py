@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """A real SMTP server on loopback for the e-mail tests (Debian's aiosmtpd).
 
-    servidor_smtp_teste.py <folder> <certificate> <key> <mode> <user> <password-file>
+    servidor_smtp_teste.py <folder> <certificate> <key> <mode> <user> <password-file> [<drop>]
 
 mode "starttls": plain SMTP that offers STARTTLS and accepts AUTH only after it; "implicito": TLS
-from the first byte (SMTPS). Each accepted message is written to <folder> as NNN.eml with its
+from the first byte (SMTPS); "mudo": accepts connections and never says a word. With <drop>, a
+message for that recipient has its connection cut after the data, before any answer. Each
+accepted message is written to <folder> as NNN.eml with its
 envelope in NNN.json; every connection adds a line to <folder>/conexoes. Prints the port once
 listening, then runs until it is stopped."""
 import json
@@ -13,11 +15,15 @@ import socket
 import ssl
 import sys
 import threading
+import warnings
 
 from aiosmtpd.controller import Controller
 from aiosmtpd.smtp import SMTP, AuthResult, LoginPassword
 
+# aiosmtpd's own deprecation notice about its login data, not ours.
+warnings.filterwarnings("ignore", message="Session.login_data")
 pasta, certificado, chave, modo, usuario, arquivo_senha = sys.argv[1:7]
+derrubar = sys.argv[7] if len(sys.argv) > 7 else None
 with open(arquivo_senha, "rb") as f:
     senha = f.read().strip()
 contexto = ssl.create_default_context(ssl.Purpose.CLIENT_AUTH)
@@ -36,6 +42,9 @@ class Gravador:
         return responses
 
     async def handle_DATA(self, server, session, envelope):
+        if derrubar and derrubar in envelope.rcpt_tos:
+            server.transport.abort()
+            return "421 closing"
         with trava:
             contagem[0] += 1
             n = contagem[0]
@@ -74,6 +83,16 @@ class ControladorImplicito(Controller):
             with cliente.wrap_socket(s) as t:
                 t.recv(1024)
 
+
+if modo == "mudo":
+    escuta = socket.socket()
+    escuta.bind(("127.0.0.1", 0))
+    escuta.listen(16)
+    print(escuta.getsockname()[1], flush=True)
+    abertas = []
+    while True:
+        conexao, _ = escuta.accept()
+        abertas.append(conexao)  # held open, never answered
 
 porta = porta_livre()
 comuns = dict(hostname="127.0.0.1", port=porta, authenticator=autenticar,
