@@ -480,13 +480,10 @@ void BackupAutomatico::avisarFalha(const QString& prefixo)
         return;
     try {
         TSistema& sistema = SistemaAtual();
-        // Nobody types the SMTP password of an unattended run: it lives in Segredos.ini.
-        ConfiguracaoSmtp smtp = ConfigurarSmtp(
+        // Nobody types the SMTP password of an unattended run: the one kept in Segredos.ini
+        // for the send dialog. The certificates to trust come with the SMTP settings.
+        const ConfiguracaoSmtp smtp = ConfigurarSmtp(
             sistema, Segredos::valor(QStringLiteral("Email"), QStringLiteral("SENHA_SMTP")));
-        // A company's own CA for its mail server, when it has one.
-        smtp.certificadosConfiaveis =
-            ArquivoIni(TSistema::caminhoParametrosIni())
-                .lerTexto(QStringLiteral("Email"), QStringLiteral("CERTIFICADOS_SMTP"), QString());
         if (smtp.host.trimmed().isEmpty() || smtp.emailRemetente.trimmed().isEmpty())
             throw ErroZelt(QStringLiteral("o servidor SMTP (SMTP / HOST) ou o remetente (SMTP / "
                                           "EMAIL_REMETENTE) não está configurado"));

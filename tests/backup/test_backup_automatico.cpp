@@ -255,7 +255,7 @@ TEST_F(BackupAutomaticoTeste, AFailedRunSendsTheNoticeToTheAddressesOfTheParamet
     segredos.close();
     QFile parametros(instalacao.instalacao().arquivo(QStringLiteral("Parametros.ini")));
     ASSERT_TRUE(parametros.open(QIODevice::Append));
-    parametros.write("[Email]\nCERTIFICADOS_SMTP=" + certificados.ca.toUtf8() + "\n");
+    parametros.write("[EMAIL]\nCERTIFICADOS=" + certificados.ca.toUtf8() + "\n");
     parametros.close();
     instalarFerramenta(QStringLiteral("gbak_quebra.sh"), instalacao.instalacao().pasta());
     liberar(instalacao);
