@@ -3,7 +3,7 @@ ZELT_PACOTES_BUILD=(
     g++ cmake ninja-build pkg-config
     qt6-base-dev qt6-translations-l10n
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
-    zlib1g-dev libsimpleini-dev libcurl4-openssl-dev
+    zlib1g-dev libsimpleini-dev libcurl4-openssl-dev libssl-dev
 )
 ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl msmtp)
 ZELT_PACOTES_DEMO=(xvfb xauth)

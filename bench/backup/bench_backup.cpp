@@ -519,9 +519,10 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         relogio.setTimerType(Qt::PreciseTimer);
         QObject::connect(&relogio, &QTimer::timeout, [&] {
             tique.bater();
-            amostras.push_back({segundosDesde(t), janela.pbProgresso->isVisible()
-                                                      ? janela.pbProgresso->value()
-                                                      : -1});
+            // A percentage only while the bar estimates (its label then gives the time left).
+            const bool estimando = janela.pbProgresso->isVisible() &&
+                                   janela.lblTempo->text().contains(QStringLiteral("restante"));
+            amostras.push_back({segundosDesde(t), estimando ? janela.pbProgresso->value() : -1});
         });
         const auto conexao = QObject::connect(janela.mmBkp, &QPlainTextEdit::textChanged, [&] {
             if (inicioVerificacao < 0 &&
@@ -546,24 +547,33 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap %lld ms\n",
                     r, inicioVerificacao, fim - inicioVerificacao, (long long)tique.maiorIntervalo);
         if (r == 2) {
-            const auto naMetade = [&amostras](double de, double ate) {
-                const double meio = (de + ate) / 2;
-                int visto = -1;
-                double distancia = 1e9;
-                for (const Amostra& a : amostras)
-                    if (a.t >= de && a.t <= ate && std::abs(a.t - meio) < distancia) {
-                        distancia = std::abs(a.t - meio);
-                        visto = a.percentual;
-                    }
-                return visto;
-            };
-            const int pBackup = naMetade(0, inicioVerificacao);
-            const int pVerificacao = naMetade(inicioVerificacao, fim);
-            const bool met =
-                pBackup >= 40 && pBackup <= 60 && pVerificacao >= 40 && pVerificacao <= 60;
-            std::printf("(c) second run, bar at the half-way time: backup %d%%, verification %d%% "
-                        "(truth 50%%, target within 10 points) %s\n",
-                        pBackup, pVerificacao, met ? "MET" : "NOT MET");
+            // The bar's own stretches (the backup, then the verification): from the first to
+            // the last sample that showed an estimate; the truth at the middle is 50%.
+            std::vector<std::pair<size_t, size_t>> trechos;
+            for (size_t i = 0; i < amostras.size(); ++i) {
+                if (amostras[i].percentual < 0)
+                    continue;
+                if (trechos.empty() || amostras[i - 1].percentual < 0)
+                    trechos.push_back({i, i});
+                trechos.back().second = i;
+            }
+            QStringList vistos;
+            bool met = trechos.size() == 2;
+            for (const auto& [de, ate] : trechos) {
+                const double meio = (amostras[de].t + amostras[ate].t) / 2;
+                size_t perto = de;
+                for (size_t i = de; i <= ate; ++i)
+                    if (std::abs(amostras[i].t - meio) < std::abs(amostras[perto].t - meio))
+                        perto = i;
+                vistos << QStringLiteral("%1% at %2 s of %3 s")
+                              .arg(amostras[perto].percentual)
+                              .arg(amostras[perto].t - amostras[de].t, 0, 'f', 2)
+                              .arg(amostras[ate].t - amostras[de].t, 0, 'f', 2);
+                met = met && std::abs(amostras[perto].percentual - 50) <= 10;
+            }
+            std::printf("(c) second run, the bar at the half-way time of its backup and of its "
+                        "verification: %s (truth 50%%, target within 10 points) %s\n",
+                        qPrintable(vistos.join(QStringLiteral("; "))), met ? "MET" : "NOT MET");
         }
         janela.mmBkp->clear();
     }

@@ -80,9 +80,14 @@ EstimativaProgresso::Estado EstimativaProgresso::estado(qint64 msDecorridos) con
     if (!temAnterior())
         return e;
     // Where the previous run was at this line, plus the time since the line came, up to when the
-    // previous run wrote its next line: a long table between two lines still moves the bar.
+    // previous run's output went on (its next point in time: lines that came in one piece share
+    // it): a long table between two lines still moves the bar.
     const double aqui = anteriorEm(double(m_linhas));
-    const double proxima = anteriorEm(double(m_linhas + 1));
+    const auto seguinte = std::upper_bound(
+        m_anterior.cbegin(), m_anterior.cend(), aqui,
+        [](double ms, const QPair<qint64, qint64>& ponto) { return ms < double(ponto.second); });
+    const double proxima =
+        seguinte == m_anterior.cend() ? double(m_totalAnterior) : double(seguinte->second);
     const double desdeLinha = double(std::max<qint64>(0, msDecorridos - m_msUltimaLinha));
     const double feito =
         std::min(aqui + std::min(desdeLinha, proxima - aqui), double(m_totalAnterior));

@@ -3,13 +3,14 @@
 #include "framework/Erros.h"
 #include "platform/ArquivoSeguro.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <memory>
+#include <openssl/evp.h>
 #include <unistd.h>
 
 namespace zelt {
@@ -112,7 +113,11 @@ QString sha256Arquivo(const QString& caminho, const std::atomic_bool* cancelado)
     if (!arquivo.open(QIODevice::ReadOnly))
         throw EArquivoError(QStringLiteral("Não foi possível ler o arquivo %1: %2.")
                                 .arg(caminho, arquivo.errorString()));
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> contexto(EVP_MD_CTX_new(),
+                                                                           &EVP_MD_CTX_free);
+    if (!contexto || EVP_DigestInit_ex(contexto.get(), EVP_sha256(), nullptr) != 1)
+        throw EArquivoError(
+            QStringLiteral("Não foi possível calcular o SHA-256 de %1.").arg(caminho));
     QByteArray bloco(4 * 1024 * 1024, Qt::Uninitialized);
     for (;;) {
         if (cancelado && cancelado->load())
@@ -123,9 +128,13 @@ QString sha256Arquivo(const QString& caminho, const std::atomic_bool* cancelado)
                                     .arg(caminho, arquivo.errorString()));
         if (lidos == 0)
             break;
-        hash.addData(QByteArrayView(bloco.constData(), lidos));
+        EVP_DigestUpdate(contexto.get(), bloco.constData(), size_t(lidos));
     }
-    return QString::fromLatin1(hash.result().toHex());
+    unsigned char resumo[EVP_MAX_MD_SIZE];
+    unsigned int tamanho = 0;
+    EVP_DigestFinal_ex(contexto.get(), resumo, &tamanho);
+    return QString::fromLatin1(
+        QByteArray(reinterpret_cast<const char*>(resumo), int(tamanho)).toHex());
 }
 
 } // namespace zelt

@@ -8,6 +8,7 @@
 #include "backup/NomesBackup.h"
 #include "backup/RetencaoBackups.h"
 #include "backup/SenhaBackup.h"
+#include "backup/TrabalhoEmSegundoPlano.h"
 #include "backup/VerificacaoVersao.h"
 #include "config/ArquivoIni.h"
 #include "config/TSistema.h"
@@ -837,9 +838,12 @@ void TfrmBackup::terminarProgresso(bool gravarCurva)
     m_estimativa.terminar(decorrido);
     if (gravarCurva) {
         pbProgresso->setValue(100);
-        // Only a whole run is a fair guide for the next one.
-        const QString falha = HistoricoProgresso::gravar(HistoricoProgresso::arquivoPadrao(),
-                                                         m_chaveProgresso, m_estimativa.curva());
+        // Only a whole run is a fair guide for the next one. Flushing the file can wait behind
+        // the hundreds of megabytes just written: not on the window's thread.
+        QString falha;
+        executarEmSegundoPlano([&falha, chave = m_chaveProgresso, curva = m_estimativa.curva()] {
+            falha = HistoricoProgresso::gravar(HistoricoProgresso::arquivoPadrao(), chave, curva);
+        });
         if (!falha.isEmpty())
             mmBkp->appendPlainText(
                 QStringLiteral("Aviso: a estimativa de progresso não pôde ser guardada (%1).")
