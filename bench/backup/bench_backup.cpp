@@ -59,6 +59,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 using namespace zelt;
@@ -544,18 +545,28 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                         qPrintable(janela.mmBkp->toPlainText().right(3000)));
             return 1;
         }
-        std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap %lld ms\n",
-                    r, inicioVerificacao, fim - inicioVerificacao, (long long)tique.maiorIntervalo);
+        std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap %lld ms "
+                    "ending %.2f s into the run\n",
+                    r, inicioVerificacao, fim - inicioVerificacao, (long long)tique.maiorIntervalo,
+                    tique.fimDoMaior / 1000.0);
         if (r == 2) {
-            // The bar's own stretches (the backup, then the verification): from the first to
-            // the last sample that showed an estimate; the truth at the middle is 50%.
+            // The bar's own stretches: the samples that showed an estimate before the log said
+            // "Verificando restauração" (the backup), and after it (the verification); the truth
+            // at the middle of each is 50%.
             std::vector<std::pair<size_t, size_t>> trechos;
-            for (size_t i = 0; i < amostras.size(); ++i) {
-                if (amostras[i].percentual < 0)
-                    continue;
-                if (trechos.empty() || amostras[i - 1].percentual < 0)
-                    trechos.push_back({i, i});
-                trechos.back().second = i;
+            for (int fase = 0; fase < 2; ++fase) {
+                std::optional<std::pair<size_t, size_t>> trecho;
+                for (size_t i = 0; i < amostras.size(); ++i) {
+                    const bool naFase = fase == 0 ? amostras[i].t < inicioVerificacao
+                                                  : amostras[i].t >= inicioVerificacao;
+                    if (!naFase || amostras[i].percentual < 0)
+                        continue;
+                    if (!trecho)
+                        trecho = std::pair{i, i};
+                    trecho->second = i;
+                }
+                if (trecho)
+                    trechos.push_back(*trecho);
             }
             QStringList vistos;
             bool met = trechos.size() == 2;

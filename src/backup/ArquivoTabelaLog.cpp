@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QSysInfo>
 #include <QThread>
 
@@ -226,6 +227,28 @@ void ArquivoTabelaLog::GravarLogBackup(const QString& tipo, const QString& usuar
     m_sqlLogBkp->Params().ParamByName(QStringLiteral("DATA")).Value = dataHora;
     m_sqlLogBkp->Params().ParamByName(QStringLiteral("USUARIO")).Value = usuario;
     m_sqlLogBkp->ExecSQL();
+}
+
+void ArquivoTabelaLog::GravarLogBackupEmConexaoPropria(const QString& driver,
+                                                       const QStringList& parametros,
+                                                       const QString& tipo, const QString& usuario)
+{
+    // Made, used and closed on the calling thread: a Qt SQL connection belongs to one thread.
+    TCRSQLConnection conexao;
+    conexao.setObjectName(QStringLiteral("ConexaoLogBackup"));
+    conexao.DriverName = driver;
+    conexao.Params = parametros;
+    const auto fechar = qScopeGuard([&conexao] { conexao.Close(); });
+    QDateTime agora = dataHoraZero();
+    {
+        QSqlQuery consulta = conexao.executar(
+            QStringLiteral("select cast('now' as timestamp) as DATA_SERVIDOR from CONFIG"));
+        if (consulta.next() && !consulta.value(0).isNull())
+            agora = consulta.value(0).toDateTime();
+    }
+    ArquivoTabelaLog arquivo;
+    arquivo.sqlLogBkp()->SetSQLConnection(&conexao);
+    arquivo.GravarLogBackup(tipo, usuario, agora);
 }
 
 QDateTime ArquivoTabelaLog::dataLimite(const QDate& dataServidor, int dias)

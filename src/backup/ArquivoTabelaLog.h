@@ -97,6 +97,12 @@ public:
 
     // One LOG_BACKUP row.
     void GravarLogBackup(const QString& tipo, const QString& usuario, const QDateTime& dataHora);
+    // The same row through a connection of its own (driver and parameters of the main one), with
+    // the server's time read there: for a worker thread, since the commit flushes the database to
+    // disk, which right after a backup of hundreds of megabytes can take a while.
+    static void GravarLogBackupEmConexaoPropria(const QString& driver,
+                                                const QStringList& parametros, const QString& tipo,
+                                                const QString& usuario);
 
     // The server's date at midnight minus dias days.
     static QDateTime dataLimite(const QDate& dataServidor, int dias);

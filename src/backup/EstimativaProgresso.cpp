@@ -88,7 +88,12 @@ EstimativaProgresso::Estado EstimativaProgresso::estado(qint64 msDecorridos) con
         [](double ms, const QPair<qint64, qint64>& ponto) { return ms < double(ponto.second); });
     const double proxima =
         seguinte == m_anterior.cend() ? double(m_totalAnterior) : double(seguinte->second);
-    const double desdeLinha = double(std::max<qint64>(0, msDecorridos - m_msUltimaLinha));
+    // The silence since the last line counts at this run's pace so far.
+    const double ritmoAteAqui = aqui > 0 && m_msUltimaLinha > 0
+                                    ? std::clamp(double(m_msUltimaLinha) / aqui, 0.25, 4.0)
+                                    : 1.0;
+    const double desdeLinha =
+        double(std::max<qint64>(0, msDecorridos - m_msUltimaLinha)) / ritmoAteAqui;
     const double feito =
         std::min(aqui + std::min(desdeLinha, proxima - aqui), double(m_totalAnterior));
     e.percentual = std::clamp(int(100.0 * feito / double(m_totalAnterior)), 0, 99);

@@ -588,6 +588,9 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
         return false;
     }
 
+    // Asked of the database before the tool runs: afterwards the connection is closed for it.
+    const bool verificar = VerificarBackupAtivo();
+    m_versaoServidorExecucao = verificar ? m_ambiente.versaoServidor() : QString();
     BancoEmbutido::liberarParaFerramenta(banco);
     estadoExecutando(true);
     BackupCancelado = false;
@@ -626,7 +629,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
     if (resultado.sucesso) {
         GravarLogBackup(tipoDoRotulo(rotulo));
         const QString nome = QFileInfo(arquivoBackup).fileName();
-        if (VerificarBackupAtivo()) {
+        if (verificar) {
             const ResultadoVerificacao verificacao =
                 VerificarRestauracao(arquivoBackup, banco, registrosGravados);
             if (verificacao.cancelado) {
@@ -728,7 +731,14 @@ void TfrmBackup::GravarLogBackup(const QString& tipo)
     TSistema& sistema = SistemaAtual();
     if (ehUsuarioSuporte(sistema.Usuario)) // the maker's support user leaves no trace
         return;
-    m_arquivoLog->GravarLogBackup(tipo, sistema.Usuario, sistema.DataHoraServidor());
+    // Its commit flushes the database while the disk is still busy with the backup just written:
+    // a connection of its own on a worker, so that the window keeps painting.
+    const OpcoesArquivamentoLog conexao =
+        OpcoesArquivamentoLog::daConexao(*sistema.ConexaoPrincipal);
+    executarEmSegundoPlano([&conexao, &tipo, usuario = sistema.Usuario] {
+        ArquivoTabelaLog::GravarLogBackupEmConexaoPropria(conexao.driver, conexao.parametros, tipo,
+                                                          usuario);
+    });
 }
 
 // --- verification, retention, progress ---
@@ -749,7 +759,7 @@ ResultadoVerificacao TfrmBackup::VerificarRestauracao(const QString& arquivoBack
     opcoes.gbak = LocalizarGbak();
     opcoes.gfix = LocalizadorGbak::localizar(pastaPrograma(), QStringLiteral("gfix"));
     opcoes.arquivoBackup = arquivoBackup;
-    opcoes.versaoServidor = m_ambiente.versaoServidor();
+    opcoes.versaoServidor = m_versaoServidorExecucao;
     opcoes.registrosEsperados = registrosEsperados;
     if (opcoes.gfix.isEmpty()) {
         ResultadoVerificacao falta;

@@ -179,6 +179,7 @@ private:
     QPointer<GbakRunner> m_runner;
     QPointer<ArquivamentoLog> m_arquivamento;
     QPointer<VerificacaoRestauracao> m_verificacao;
+    QString m_versaoServidorExecucao; // read before the tool runs, for the verification's record
     // The progress of the tool running now.
     void iniciarProgresso(const QString& chave);
     void progressoLinhas(const QString& texto);
