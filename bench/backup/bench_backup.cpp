@@ -593,6 +593,21 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     std::vector<double> tVerificacao, tNua;
     const QString copia = QDir(pasta).filePath(QStringLiteral("RESTAURADO.FDB"));
     for (int r = 0; r < rodadas; ++r) {
+        // Which goes first alternates: the one after meets the disk still writing back the other.
+        const auto nua = [&]() -> bool {
+            QFile::remove(copia);
+            QElapsedTimer t;
+            t.start();
+            const int rc = rodarComando(QStringLiteral("gbak -c '%1' '%2' > /dev/null && gfix -v "
+                                                       "-full '%2' && rm -f '%2'")
+                                            .arg(arquivo, copia));
+            tNua.push_back(segundosDesde(t));
+            if (rc != 0)
+                std::printf("bare gbak -c + gfix failed (%d)\n", rc);
+            return rc == 0;
+        };
+        if (r % 2 == 1 && !nua())
+            return 1;
         VerificacaoRestauracao verificacao;
         OpcoesVerificacao opcoes;
         opcoes.gbak = QStringLiteral("/usr/bin/gbak");
@@ -607,16 +622,8 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
             std::printf("verification failed: %s\n", qPrintable(resultado.motivo()));
             return 1;
         }
-        QFile::remove(copia);
-        t.restart();
-        const int rc = rodarComando(QStringLiteral("gbak -c '%1' '%2' > /dev/null && gfix -v -full "
-                                                   "'%2' && rm -f '%2'")
-                                        .arg(arquivo, copia));
-        tNua.push_back(segundosDesde(t));
-        if (rc != 0) {
-            std::printf("bare gbak -c + gfix failed (%d)\n", rc);
+        if (r % 2 == 0 && !nua())
             return 1;
-        }
         std::printf("round %d: VerificacaoRestauracao %.2f s (restore %.2f s, validation %.2f s), "
                     "bare gbak -c + gfix -v -full %.2f s\n",
                     r + 1, tVerificacao.back(), resultado.registro.msRestauracao / 1000.0,
@@ -682,9 +689,23 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     std::printf("(b) verified run of the main database: unattended median %.2f s against the "
                 "window's %.2f s, ratio %.3f (target <= 1.05) %s\n",
                 mediana(tAutomatico), mediana(tJanela), razaoB, razaoB <= 1.05 ? "MET" : "NOT MET");
+    // Control: the same timer on an idle event loop for as long, to tell this machine's own
+    // scheduling delays (other processes on two cores) from the window's.
+    Tique ocioso;
+    {
+        QTimer relogioOcioso;
+        relogioOcioso.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&relogioOcioso, &QTimer::timeout, [&ocioso] { ocioso.bater(); });
+        QEventLoop laco;
+        QTimer::singleShot(int(mediana(tJanela) * 1000), &laco, &QEventLoop::quit);
+        ocioso.relogio.start();
+        relogioOcioso.start(10);
+        laco.exec();
+    }
     std::printf("(d) longest gap between 10 ms ticks over the window's verified runs: %.0f ms "
-                "(target <= 50) %s\n",
-                maiorGap, maiorGap <= 50 ? "MET" : "NOT MET");
+                "(target <= 50) %s; an idle event loop on this machine for %.1f s: %lld ms\n",
+                maiorGap, maiorGap <= 50 ? "MET" : "NOT MET", mediana(tJanela),
+                (long long)ocioso.maiorIntervalo);
     limparDestino();
     janela.close();
     sistema.FecharConexoes();
