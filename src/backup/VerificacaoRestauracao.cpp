@@ -4,6 +4,7 @@
 #include "framework/Erros.h"
 #include "platform/ArquivoSeguro.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 namespace zelt {
@@ -30,6 +32,26 @@ QString textoLimitado(const QString& texto)
 }
 
 } // namespace
+
+QStringList VerificacaoRestauracao::removerCopiasAbandonadas(const QString& base)
+{
+    static const QRegularExpression padrao(QStringLiteral(
+        "^zelt-verificacao\\.(?<host>[A-Za-z0-9_-]+)\\.(?<pid>\\d+)\\.[A-Za-z0-9]{6}$"));
+    const QString meuHost = marcaProcesso(0).section(u'.', 0, -2);
+    QStringList removidas;
+    const QDir dir(base);
+    for (const QString& nome : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QRegularExpressionMatch achado = padrao.match(nome);
+        if (!achado.hasMatch() || achado.captured(QStringLiteral("host")) != meuHost)
+            continue;
+        const qint64 pid = achado.captured(QStringLiteral("pid")).toLongLong();
+        if (pid <= 0 || ::kill(pid_t(pid), 0) == 0 || errno != ESRCH)
+            continue; // alive, or not ours to judge
+        if (QDir(dir.filePath(nome)).removeRecursively())
+            removidas << nome;
+    }
+    return removidas;
+}
 
 VerificacaoRestauracao::VerificacaoRestauracao(QObject* dono) : QObject(dono) {}
 
@@ -77,7 +99,9 @@ void VerificacaoRestauracao::iniciar(const OpcoesVerificacao& opcoes)
     // A private folder: the copy holds the same password hashes as the backup.
     const QString base =
         opcoes.pastaTemporaria.isEmpty() ? QDir::tempPath() : opcoes.pastaTemporaria;
-    QByteArray modelo = QFile::encodeName(base + QStringLiteral("/zelt-verificacao-XXXXXX"));
+    QByteArray modelo =
+        QFile::encodeName(base + QStringLiteral("/zelt-verificacao.%1.XXXXXX")
+                                     .arg(marcaProcesso(QCoreApplication::applicationPid())));
     if (!::mkdtemp(modelo.data())) {
         m_pasta.clear();
         m_resultado.falha = QStringLiteral("não foi possível criar a pasta temporária da "
@@ -90,7 +114,10 @@ void VerificacaoRestauracao::iniciar(const OpcoesVerificacao& opcoes)
     }
     m_pasta = QFile::decodeName(modelo);
 
-    m_hash = std::thread([this, arquivo = opcoes.arquivoBackup] {
+    m_hash = std::thread([this, base, arquivo = opcoes.arquivoBackup] {
+        // Copies left by a program that died hold password hashes and take room: they go, off
+        // the caller's thread.
+        removerCopiasAbandonadas(base);
         try {
             m_sha256 = sha256Arquivo(arquivo, &m_cancelarHash);
         } catch (const std::exception& erro) {

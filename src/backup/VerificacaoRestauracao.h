@@ -61,6 +61,11 @@ public:
     static constexpr int kPrazoEncerramentoMs = 3000;
     static inline const QString kNomeCopia = QStringLiteral("verificacao.fdb");
 
+    // The private folders are "zelt-verificacao.<host>.<pid>.XXXXXX" in the temporary folder; a
+    // verification removes those of processes of this host that are gone (a copy of a database
+    // left by a program that died). Returns their names.
+    static QStringList removerCopiasAbandonadas(const QString& base);
+
     explicit VerificacaoRestauracao(QObject* dono = nullptr);
     // A tool still running is killed and the scratch folder removed.
     ~VerificacaoRestauracao() override;

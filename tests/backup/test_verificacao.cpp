@@ -8,8 +8,10 @@
 #include "backup/RetencaoBackups.h"
 #include "backup/VerificacaoRestauracao.h"
 #include "framework/Erros.h"
+#include "platform/ArquivoSeguro.h"
 #include "support/BancoTeste.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -454,4 +456,38 @@ TEST(EstimativaProgresso, TheCurveIsKeptPerDatabaseInTheStateFile)
     f.write("{\"backup:A\": [[5, 1], [2, 0]]}");
     f.close();
     EXPECT_TRUE(HistoricoProgresso::ler(arquivo, QStringLiteral("backup:A")).isEmpty());
+}
+
+TEST_F(VerificacaoTeste, ACopyLeftByAProgramThatDiedIsRemovedByTheNextVerification)
+{
+    QProcess morto;
+    morto.start(QStringLiteral("true"));
+    ASSERT_TRUE(morto.waitForStarted());
+    const qint64 pidMorto = morto.processId();
+    ASSERT_TRUE(morto.waitForFinished());
+    const QString host = marcaProcesso(0).section(u'.', 0, -2);
+    const QDir rascunho(m_rascunho.path());
+    const QString abandonada =
+        QStringLiteral("zelt-verificacao.%1.%2.AbC123").arg(host).arg(pidMorto);
+    const QString viva = QStringLiteral("zelt-verificacao.%1.%2.XyZ789")
+                             .arg(host)
+                             .arg(QCoreApplication::applicationPid());
+    const QString outraEstacao =
+        QStringLiteral("zelt-verificacao.outra-estacao.%1.QwE456").arg(pidMorto);
+    for (const QString& nome : {abandonada, viva, outraEstacao}) {
+        ASSERT_TRUE(rascunho.mkpath(nome));
+        QFile copia(rascunho.filePath(nome + QStringLiteral("/verificacao.fdb")));
+        ASSERT_TRUE(copia.open(QIODevice::WriteOnly));
+        copia.write("copia");
+    }
+
+    const QString banco = criarBancoComDados(pasta());
+    const QString backup =
+        backupComGbak(banco, QDir(pasta()).filePath(QStringLiteral("ACMELTDA_050324_1407.fbk")));
+    const Execucao e = verificar(opcoes(backup));
+    ASSERT_TRUE(e.resultado.verificado()) << e.resultado.motivo().toStdString();
+
+    EXPECT_FALSE(rascunho.exists(abandonada));
+    EXPECT_TRUE(rascunho.exists(viva)); // a live process's copy is its own
+    EXPECT_TRUE(rascunho.exists(outraEstacao));
 }
