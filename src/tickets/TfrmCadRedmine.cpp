@@ -110,6 +110,7 @@ TfrmCadRedmine::TfrmCadRedmine(QWidget* dono, const QString& nomeEmpresa, const 
     montarDadosUsuario();
     montarValidarEmail();
     connect(m_trabalho, &TrabalhoFundo::ocupadoMudou, this, &TfrmCadRedmine::ocupado);
+    habilitarEnvio(false);
     CapturarTela();
 }
 
@@ -180,7 +181,6 @@ void TfrmCadRedmine::montarTela()
             [this] { protegido([this] { btExcluirAnexoClick(); }); });
     connect(btAtuCadSolicitante, &QPushButton::clicked, this,
             [this] { protegido([this] { btAtuCadSolicitanteClick(); }); });
-    habilitarEnvio(false);
 }
 
 void TfrmCadRedmine::montarDadosUsuario()
