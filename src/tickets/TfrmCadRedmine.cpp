@@ -6,6 +6,7 @@
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
 #include "tickets/ApiRedmine.h"
+#include "tickets/ControlesTicket.h"
 #include "tickets/CapturaTela.h"
 #include "tickets/ErroTicket.h"
 #include "tickets/JsonTicket.h"
@@ -33,38 +34,6 @@
 #include <memory>
 
 namespace zelt {
-
-namespace {
-
-QLabel* rotulo(const QString& texto, QWidget* pai, int x, int y)
-{
-    auto* l = new QLabel(texto, pai);
-    l->move(x, y);
-    return l;
-}
-
-QLineEdit* edicao(const char* nome, QWidget* pai, int x, int y, int largura)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setGeometry(x, y, largura, 23);
-    return e;
-}
-
-QPushButton* botao(const char* nome, const QString& texto, QWidget* pai, int x, int y, int largura)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setGeometry(x, y, largura, 25);
-    return b;
-}
-
-void erroNaJanela(const QString& texto)
-{
-    relatarErro(ErroTicket(texto));
-}
-
-} // namespace
 
 FonteSolicitante FonteSolicitante::bancoAcesso()
 {
@@ -122,23 +91,23 @@ void TfrmCadRedmine::montarTela()
     grpSolicitante = new QGroupBox(QStringLiteral(" Solicitante "), this);
     grpSolicitante->setObjectName(QStringLiteral("grpSolicitante"));
     grpSolicitante->setGeometry(8, 4, 809, 56);
-    rotulo(QStringLiteral("Nome "), grpSolicitante, 10, 26);
-    edNomeCompleto = edicao("edNomeCompleto", grpSolicitante, 50, 22, 300);
+    rotuloTicket(QStringLiteral("Nome "), grpSolicitante, 10, 26);
+    edNomeCompleto = edicaoTicket("edNomeCompleto", grpSolicitante, 50, 22, 300);
     edNomeCompleto->setReadOnly(true);
-    rotulo(QStringLiteral("Email "), grpSolicitante, 362, 26);
-    edEmailUsuario = edicao("edEmailUsuario", grpSolicitante, 400, 22, 250);
+    rotuloTicket(QStringLiteral("Email "), grpSolicitante, 362, 26);
+    edEmailUsuario = edicaoTicket("edEmailUsuario", grpSolicitante, 400, 22, 250);
     edEmailUsuario->setReadOnly(true);
-    btAtuCadSolicitante = botao("btAtuCadSolicitante", QStringLiteral("Atualizar Cadastro"),
+    btAtuCadSolicitante = botaoTicket("btAtuCadSolicitante", QStringLiteral("Atualizar Cadastro"),
                                 grpSolicitante, 660, 21, 140);
 
-    rotulo(QStringLiteral("Assunto"), this, 16, 66);
-    dbTitulo = edicao("dbTitulo", this, 16, 84, 728);
+    rotuloTicket(QStringLiteral("Assunto"), this, 16, 66);
+    dbTitulo = edicaoTicket("dbTitulo", this, 16, 84, 728);
     dbTitulo->setMaxLength(255);
-    rotulo(QStringLiteral("Descrição"), this, 16, 112);
+    rotuloTicket(QStringLiteral("Descrição"), this, 16, 112);
     dbDescricao = new QPlainTextEdit(this);
     dbDescricao->setObjectName(QStringLiteral("dbDescricao"));
     dbDescricao->setGeometry(16, 130, 728, 200);
-    rotulo(QStringLiteral("Anexo"), this, 16, 334);
+    rotuloTicket(QStringLiteral("Anexo"), this, 16, 334);
     dbgAnexo = new QTableWidget(0, 2, this);
     dbgAnexo->setObjectName(QStringLiteral("dbgAnexo"));
     dbgAnexo->setGeometry(16, 352, 728, 103 - 24);
@@ -149,9 +118,9 @@ void TfrmCadRedmine::montarTela()
     dbgAnexo->setSelectionBehavior(QAbstractItemView::SelectRows);
     dbgAnexo->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgAnexo->verticalHeader()->hide();
-    btAddAnexo = botao("btAddAnexo", QStringLiteral("+"), this, 752, 352, 30);
+    btAddAnexo = botaoTicket("btAddAnexo", QStringLiteral("+"), this, 752, 352, 30);
     btAddAnexo->setToolTip(QStringLiteral("Adicionar Arquivo"));
-    btExcluirAnexo = botao("btExcluirAnexo", QStringLiteral("-"), this, 752, 382, 30);
+    btExcluirAnexo = botaoTicket("btExcluirAnexo", QStringLiteral("-"), this, 752, 382, 30);
     btExcluirAnexo->setToolTip(QStringLiteral("Remover Arquivo"));
     cbEnviarImgTela = new QCheckBox(QStringLiteral("Enviar Imagem da Tela"), this);
     cbEnviarImgTela->setObjectName(QStringLiteral("cbEnviarImgTela"));
@@ -187,15 +156,15 @@ void TfrmCadRedmine::montarDadosUsuario()
 {
     auto* painel = new QWidget;
     painel->resize(444, 136);
-    rotulo(QStringLiteral("Nome "), painel, 10, 14);
-    edNomeSolicitante = edicao("edNomeSolicitante", painel, 90, 10, 340);
-    rotulo(QStringLiteral("Sobrenome"), painel, 10, 44);
-    edSobrenomeSolicitante = edicao("edSobrenomeSolicitante", painel, 90, 40, 340);
-    rotulo(QStringLiteral("Email"), painel, 10, 74);
-    edEmailSolicitante = edicao("edEmailSolicitante", painel, 90, 70, 340);
-    btGravarDadosSolicitante = botao("btGravarDadosSolicitante",
+    rotuloTicket(QStringLiteral("Nome "), painel, 10, 14);
+    edNomeSolicitante = edicaoTicket("edNomeSolicitante", painel, 90, 10, 340);
+    rotuloTicket(QStringLiteral("Sobrenome"), painel, 10, 44);
+    edSobrenomeSolicitante = edicaoTicket("edSobrenomeSolicitante", painel, 90, 40, 340);
+    rotuloTicket(QStringLiteral("Email"), painel, 10, 74);
+    edEmailSolicitante = edicaoTicket("edEmailSolicitante", painel, 90, 70, 340);
+    btGravarDadosSolicitante = botaoTicket("btGravarDadosSolicitante",
                                      QStringLiteral("Gravar Dados Solicitante"), painel, 150, 102, 180);
-    btFecharCadSolicitante = botao("btFecharCadSolicitante", QStringLiteral("Fechar"), painel, 340, 102, 90);
+    btFecharCadSolicitante = botaoTicket("btFecharCadSolicitante", QStringLiteral("Fechar"), painel, 340, 102, 90);
     pfDadosUsuario = new TNvPanelForm(this);
     pfDadosUsuario->SetName(QStringLiteral("pfDadosUsuario"));
     pfDadosUsuario->SetPanel(painel);
@@ -215,15 +184,15 @@ void TfrmCadRedmine::montarValidarEmail()
 {
     auto* painel = new QWidget;
     painel->resize(598, 171);
-    auto* l = rotulo(QStringLiteral("Informe o Código de Validação que foi enviado para o Email:"), painel, 14, 12);
+    auto* l = rotuloTicket(QStringLiteral("Informe o Código de Validação que foi enviado para o Email:"), painel, 14, 12);
     l->setObjectName(QStringLiteral("lbInformeCodigo"));
     lbEmailValidar = new QLabel(painel);
     lbEmailValidar->setObjectName(QStringLiteral("lbEmailValidar"));
     lbEmailValidar->setGeometry(14, 40, 570, 20);
     lbEmailValidar->setAlignment(Qt::AlignCenter);
-    edCodValidacaoEmail = edicao("edCodValidacaoEmail", painel, 199, 72, 200);
-    btValidarEmail = botao("btValidarEmail", QStringLiteral("Validar Email"), painel, 199, 120, 120);
-    btFecharValidarEmail = botao("btFecharValidarEmail", QStringLiteral("Fechar"), painel, 329, 120, 90);
+    edCodValidacaoEmail = edicaoTicket("edCodValidacaoEmail", painel, 199, 72, 200);
+    btValidarEmail = botaoTicket("btValidarEmail", QStringLiteral("Validar Email"), painel, 199, 120, 120);
+    btFecharValidarEmail = botaoTicket("btFecharValidarEmail", QStringLiteral("Fechar"), painel, 329, 120, 90);
     pfValidarEmail = new TNvPanelForm(this);
     pfValidarEmail->SetName(QStringLiteral("pfValidarEmail"));
     pfValidarEmail->SetPanel(painel);
@@ -301,7 +270,7 @@ void TfrmCadRedmine::CarregarSolicitante(std::function<void()> depois)
                          [this, id, depois](const QString& erro) {
                              if (!erro.isEmpty()) {
                                  // The showing of the window ends with the error.
-                                 erroNaJanela(erro);
+                                 relatarErroTicket(erro);
                                  close();
                                  return;
                              }
@@ -451,7 +420,7 @@ void TfrmCadRedmine::GravarSolicitante(const QString& email, std::function<void(
         [this, concluir, depois](const QString& erro) {
             if (!erro.isEmpty()) {
                 // The access database already holds the new data; the dialog stays open.
-                erroNaJanela(erro);
+                relatarErroTicket(erro);
                 CarregarSolicitante();
                 if (depois)
                     depois(false);
@@ -476,7 +445,7 @@ void TfrmCadRedmine::SolicitarCodigo(const QString& email, const QString& nome,
         [servicos, email, nome, resposta] { *resposta = servicos.SolicitarCodigo(email, nome); },
         [this, email, resposta, depois](const QString& erro) {
             if (!erro.isEmpty()) {
-                erroNaJanela(erro);
+                relatarErroTicket(erro);
                 depois(false);
                 return;
             }
@@ -511,7 +480,7 @@ void TfrmCadRedmine::btValidarEmailClick()
         [servicos, email, codigo, resposta] { *resposta = servicos.ConfirmarCodigo(email, codigo); },
         [this, resposta](const QString& erro) {
             if (!erro.isEmpty())
-                erroNaJanela(erro);
+                relatarErroTicket(erro);
             else if (!resposta->sucesso)
                 Erro(resposta->mensagem);
             m_emailValidado = erro.isEmpty() && resposta->sucesso;
@@ -653,7 +622,7 @@ void TfrmCadRedmine::EnviarTarefa()
             }
             if (!erro.isEmpty()) {
                 // Nothing was created: the buttons stay so the user can send again.
-                erroNaJanela(erro);
+                relatarErroTicket(erro);
                 return;
             }
             habilitarEnvio(false);

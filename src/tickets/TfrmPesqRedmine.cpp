@@ -3,6 +3,7 @@
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
 #include "tickets/ApiRedmine.h"
+#include "tickets/ControlesTicket.h"
 #include "tickets/DocumentoTicket.h"
 #include "tickets/ErroTicket.h"
 #include "tickets/TrabalhoFundo.h"
@@ -32,49 +33,6 @@ namespace {
 
 const QDate kSemData(1900, 1, 1);
 
-QLabel* rotulo(const QString& texto, QWidget* pai, int x, int y)
-{
-    auto* l = new QLabel(texto, pai);
-    l->move(x, y);
-    return l;
-}
-
-QLineEdit* edicao(const char* nome, QWidget* pai, int x, int y, int largura, bool somenteLeitura = false)
-{
-    auto* e = new QLineEdit(pai);
-    e->setObjectName(QLatin1String(nome));
-    e->setGeometry(x, y, largura, 23);
-    e->setReadOnly(somenteLeitura);
-    return e;
-}
-
-QPushButton* botao(const char* nome, const QString& texto, QWidget* pai, int x, int y, int largura)
-{
-    auto* b = new QPushButton(texto, pai);
-    b->setObjectName(QLatin1String(nome));
-    b->setGeometry(x, y, largura, 25);
-    return b;
-}
-
-QTableWidget* grade(const char* nome, QWidget* pai, const QStringList& colunas, const QList<int>& larguras)
-{
-    auto* g = new QTableWidget(0, int(colunas.size()), pai);
-    g->setObjectName(QLatin1String(nome));
-    g->setHorizontalHeaderLabels(colunas);
-    for (int i = 0; i < larguras.size(); ++i)
-        g->setColumnWidth(i, larguras.at(i));
-    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    g->setSelectionBehavior(QAbstractItemView::SelectRows);
-    g->setSelectionMode(QAbstractItemView::SingleSelection);
-    g->verticalHeader()->hide();
-    // The selected row: white on (0, 128, 255).
-    QPalette p = g->palette();
-    p.setColor(QPalette::Highlight, QColor(0, 128, 255));
-    p.setColor(QPalette::HighlightedText, Qt::white);
-    g->setPalette(p);
-    return g;
-}
-
 QDateEdit* campoData(const char* nome, QWidget* pai, int x, int y)
 {
     auto* d = new QDateEdit(pai);
@@ -92,11 +50,6 @@ QDateEdit* campoData(const char* nome, QWidget* pai, int x, int y)
 QString dataTexto(const QDateTime& d)
 {
     return d.isValid() ? d.toString(QStringLiteral("dd/MM/yyyy")) : QString();
-}
-
-void erroNaJanela(const QString& texto)
-{
-    relatarErro(ErroTicket(texto));
 }
 
 } // namespace
@@ -139,14 +92,14 @@ void TfrmPesqRedmine::montarTela()
     grpFiltros = new QGroupBox(QStringLiteral(" Filtros "), this);
     grpFiltros->setObjectName(QStringLiteral("grpFiltros"));
     grpFiltros->setGeometry(8, 4, 915, 64);
-    rotulo(QStringLiteral("Ticket"), grpFiltros, 10, 16);
-    ceIdRedmine = edicao("ceIdRedmine", grpFiltros, 10, 32, 70);
+    rotuloTicket(QStringLiteral("Ticket"), grpFiltros, 10, 16);
+    ceIdRedmine = edicaoTicket("ceIdRedmine", grpFiltros, 10, 32, 70);
     ceIdRedmine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), ceIdRedmine));
-    rotulo(QStringLiteral("Data Criação Inicial"), grpFiltros, 90, 16);
+    rotuloTicket(QStringLiteral("Data Criação Inicial"), grpFiltros, 90, 16);
     dtCriacaoIni = campoData("dtCriacaoIni", grpFiltros, 90, 32);
-    rotulo(QStringLiteral("Final"), grpFiltros, 206, 16);
+    rotuloTicket(QStringLiteral("Final"), grpFiltros, 206, 16);
     dtCriacaoFim = campoData("dtCriacaoFim", grpFiltros, 206, 32);
-    rotulo(QStringLiteral("Situação"), grpFiltros, 322, 16);
+    rotuloTicket(QStringLiteral("Situação"), grpFiltros, 322, 16);
     cbSituacoes = new QComboBox(grpFiltros);
     cbSituacoes->setObjectName(QStringLiteral("cbSituacoes"));
     cbSituacoes->setGeometry(322, 32, 130, 23);
@@ -156,10 +109,10 @@ void TfrmPesqRedmine::montarTela()
     cbAssuntoDescricao->setObjectName(QStringLiteral("cbAssuntoDescricao"));
     cbAssuntoDescricao->setGeometry(460, 32, 100, 23);
     cbAssuntoDescricao->addItems({QStringLiteral("Assunto"), QStringLiteral("Descrição")});
-    edAssuntoDescricao = edicao("edAssuntoDescricao", grpFiltros, 566, 32, 250);
-    btPesq = botao("btPesq", QStringLiteral("Pesquisar"), grpFiltros, 824, 31, 82);
+    edAssuntoDescricao = edicaoTicket("edAssuntoDescricao", grpFiltros, 566, 32, 250);
+    btPesq = botaoTicket("btPesq", QStringLiteral("Pesquisar"), grpFiltros, 824, 31, 82);
 
-    dbgRedmine = grade("dbgRedmine", this,
+    dbgRedmine = gradeTicket("dbgRedmine", this,
                        {QStringLiteral("Ticket"), QStringLiteral("Assunto"), QStringLiteral("Status"),
                         QStringLiteral("Data Criação"), QStringLiteral("Data Atualização"), QStringLiteral("Sistema")},
                        {48, 395, 140, 92, 92, 107});
@@ -188,19 +141,19 @@ void TfrmPesqRedmine::montarDadosRedmine()
 {
     auto* painel = new QWidget;
     painel->resize(897, 538);
-    rotulo(QStringLiteral("Ticket"), painel, 10, 8);
-    edTicket = edicao("edTicket", painel, 10, 24, 80, true);
-    rotulo(QStringLiteral("Data Criação"), painel, 100, 8);
-    edDataCriacao = edicao("edDataCriacao", painel, 100, 24, 100, true);
-    rotulo(QStringLiteral("Status"), painel, 210, 8);
-    edStatus = edicao("edStatus", painel, 210, 24, 160, true);
-    rotulo(QStringLiteral("Sistema"), painel, 380, 8);
-    edSistema = edicao("edSistema", painel, 380, 24, 120, true);
-    rotulo(QStringLiteral("Data Atualização"), painel, 510, 8);
-    edDataAtualizacao = edicao("edDataAtualizacao", painel, 510, 24, 100, true);
-    rotulo(QStringLiteral("Assunto"), painel, 10, 52);
-    edAssunto = edicao("edAssunto", painel, 10, 68, 877, true);
-    rotulo(QStringLiteral("Descrição"), painel, 10, 96);
+    rotuloTicket(QStringLiteral("Ticket"), painel, 10, 8);
+    edTicket = edicaoTicket("edTicket", painel, 10, 24, 80, true);
+    rotuloTicket(QStringLiteral("Data Criação"), painel, 100, 8);
+    edDataCriacao = edicaoTicket("edDataCriacao", painel, 100, 24, 100, true);
+    rotuloTicket(QStringLiteral("Status"), painel, 210, 8);
+    edStatus = edicaoTicket("edStatus", painel, 210, 24, 160, true);
+    rotuloTicket(QStringLiteral("Sistema"), painel, 380, 8);
+    edSistema = edicaoTicket("edSistema", painel, 380, 24, 120, true);
+    rotuloTicket(QStringLiteral("Data Atualização"), painel, 510, 8);
+    edDataAtualizacao = edicaoTicket("edDataAtualizacao", painel, 510, 24, 100, true);
+    rotuloTicket(QStringLiteral("Assunto"), painel, 10, 52);
+    edAssunto = edicaoTicket("edAssunto", painel, 10, 68, 877, true);
+    rotuloTicket(QStringLiteral("Descrição"), painel, 10, 96);
     mmDescricao = new QPlainTextEdit(painel);
     mmDescricao->setObjectName(QStringLiteral("mmDescricao"));
     mmDescricao->setGeometry(10, 112, 877, 170);
@@ -208,15 +161,15 @@ void TfrmPesqRedmine::montarDadosRedmine()
     auto* grupo = new QGroupBox(QStringLiteral(" Mensagens / Observações "), painel);
     grupo->setObjectName(QStringLiteral("grpMensagens"));
     grupo->setGeometry(10, 288, 877, 206);
-    dbgNotas = grade("dbgNotas", grupo, {QStringLiteral("Usuário"), QStringLiteral("Data Criação")}, {150, 116});
+    dbgNotas = gradeTicket("dbgNotas", grupo, {QStringLiteral("Usuário"), QStringLiteral("Data Criação")}, {150, 116});
     dbgNotas->setGeometry(8, 20, 290, 146);
     mmNota = new QPlainTextEdit(grupo);
     mmNota->setObjectName(QStringLiteral("mmNota"));
     mmNota->setGeometry(306, 20, 562, 146);
     mmNota->setReadOnly(true);
-    btAddNotas = botao("btAddNotas", QStringLiteral("Adicionar Mensagem / Observação"), grupo, 8, 172, 260);
-    btAnexos = botao("btAnexos", QStringLiteral("Anexos"), painel, 700, 504, 90);
-    btFecharDadosRedmine = botao("btFecharDadosRedmine", QStringLiteral("Fechar"), painel, 797, 504, 90);
+    btAddNotas = botaoTicket("btAddNotas", QStringLiteral("Adicionar Mensagem / Observação"), grupo, 8, 172, 260);
+    btAnexos = botaoTicket("btAnexos", QStringLiteral("Anexos"), painel, 700, 504, 90);
+    btFecharDadosRedmine = botaoTicket("btFecharDadosRedmine", QStringLiteral("Fechar"), painel, 797, 504, 90);
     pfDadosRedmine = new TNvPanelForm(this);
     pfDadosRedmine->SetName(QStringLiteral("pfDadosRedmine"));
     pfDadosRedmine->SetPanel(painel);
@@ -238,8 +191,8 @@ void TfrmPesqRedmine::montarAddNotas()
     mmAddNotas = new QPlainTextEdit(painel);
     mmAddNotas->setObjectName(QStringLiteral("mmAddNotas"));
     mmAddNotas->setGeometry(10, 10, 737, 210);
-    btGravarNota = botao("btGravarNota", QStringLiteral("Gravar Nota"), painel, 560, 230, 90);
-    btFecharAddNotas = botao("btFecharAddNotas", QStringLiteral("Fechar"), painel, 657, 230, 90);
+    btGravarNota = botaoTicket("btGravarNota", QStringLiteral("Gravar Nota"), painel, 560, 230, 90);
+    btFecharAddNotas = botaoTicket("btFecharAddNotas", QStringLiteral("Fechar"), painel, 657, 230, 90);
     pfAddNotas = new TNvPanelForm(this);
     pfAddNotas->SetName(QStringLiteral("pfAddNotas"));
     pfAddNotas->SetPanel(painel);
@@ -260,11 +213,11 @@ void TfrmPesqRedmine::montarAnexos()
     auto* grupo = new QGroupBox(QStringLiteral(" Anexos "), painel);
     grupo->setObjectName(QStringLiteral("grpAnexos"));
     grupo->setGeometry(10, 6, 565, 220);
-    dbgAnexos = grade("dbgAnexos", grupo, {QStringLiteral("Nome Arquivo")}, {507});
+    dbgAnexos = gradeTicket("dbgAnexos", grupo, {QStringLiteral("Nome Arquivo")}, {507});
     dbgAnexos->setGeometry(8, 20, 549, 192);
-    btBaixarAnexo = botao("btBaixarAnexo", QStringLiteral("Download Arquivo"), painel, 250, 236, 130);
-    btAddAnexo = botao("btAddAnexo", QStringLiteral("Adicionar Arquivo"), painel, 385, 236, 120);
-    btFecharAnexos = botao("btFecharAnexos", QStringLiteral("Fechar"), painel, 510, 236, 65);
+    btBaixarAnexo = botaoTicket("btBaixarAnexo", QStringLiteral("Download Arquivo"), painel, 250, 236, 130);
+    btAddAnexo = botaoTicket("btAddAnexo", QStringLiteral("Adicionar Arquivo"), painel, 385, 236, 120);
+    btFecharAnexos = botaoTicket("btFecharAnexos", QStringLiteral("Fechar"), painel, 510, 236, 65);
     pfAnexos = new TNvPanelForm(this);
     pfAnexos->SetName(QStringLiteral("pfAnexos"));
     pfAnexos->SetPanel(painel);
@@ -332,7 +285,7 @@ void TfrmPesqRedmine::PesquisarTickets()
                          [this, resultado](const QString& erro) {
                              if (!erro.isEmpty()) {
                                  // The list of the last search that worked stays.
-                                 erroNaJanela(erro);
+                                 relatarErroTicket(erro);
                                  return;
                              }
                              m_tickets = *resultado;
@@ -386,7 +339,7 @@ void TfrmPesqRedmine::AtualizarTicket(int id, std::function<void()> depois)
     m_trabalho->executar([a, id, lido] { *lido = LerTicket(a, id); },
                          [this, id, lido, depois](const QString& erro) {
                              if (!erro.isEmpty()) {
-                                 erroNaJanela(erro);
+                                 relatarErroTicket(erro);
                                  return;
                              }
                              bool achou = false;
@@ -480,7 +433,7 @@ void TfrmPesqRedmine::btGravarNotaClick()
                          [this, id](const QString& erro) {
                              if (!erro.isEmpty()) {
                                  // Said, not swallowed; the dialog keeps the text.
-                                 erroNaJanela(erro);
+                                 relatarErroTicket(erro);
                                  return;
                              }
                              pfAddNotas->Fechar();
@@ -524,7 +477,7 @@ void TfrmPesqRedmine::btBaixarAnexoClick()
         },
         [destino](const QString& erro) {
             if (!erro.isEmpty())
-                erroNaJanela(erro);
+                relatarErroTicket(erro);
             else
                 Informacao(QStringLiteral("Arquivo salvo em \"%1\".").arg(destino));
         });
@@ -556,7 +509,7 @@ void TfrmPesqRedmine::btAddAnexoClick()
         },
         [this, id](const QString& erro) {
             if (!erro.isEmpty()) {
-                erroNaJanela(erro);
+                relatarErroTicket(erro);
                 return;
             }
             AtualizarTicket(id);
