@@ -8,6 +8,7 @@
 #include "parametros/TfrmParametrosFormulario.h"
 #include "tickets/TfrmCadRedmine.h"
 #include "tickets/TfrmPesqRedmine.h"
+#include "tickets/TfrmRedmineInterno.h"
 #include "validation/TfrmValidaBkp.h"
 
 #include <QPointer>
@@ -56,6 +57,12 @@ void registrarJanelasDoPrograma()
         static QPointer<TfrmParametrosFormulario> editor;
         mostrarUnica(editor, [&] {
             return new TfrmParametrosFormulario(&janela, janela.objectName().toUpper());
+        });
+    };
+    acoes.criarTarefa = [](TfMdiChild& janela) {
+        static QPointer<TfrmRedmineInterno> tarefa;
+        mostrarEDescartar(tarefa, [&] {
+            return new TfrmRedmineInterno(&janela, QStringLiteral("TfrmPrincipal"), janela.CaminhoTela);
         });
     };
     acoes.criarTicket = [](TfMdiChild& janela) {
