@@ -22,11 +22,6 @@ bool contem(const QList<ItemLista>& lista, int id)
     return std::any_of(lista.cbegin(), lista.cend(), [id](const ItemLista& i) { return i.id == id; });
 }
 
-void ordenarPorDesc(QList<ItemLista>& lista)
-{
-    std::stable_sort(lista.begin(), lista.end(),
-                     [](const ItemLista& a, const ItemLista& b) { return a.desc < b.desc; });
-}
 
 } // namespace
 
@@ -96,48 +91,6 @@ QList<ItemLista> lerUsuariosApi(const QJsonArray& usuarios)
     }
     std::sort(lista.begin(), lista.end(), [](const ItemLista& a, const ItemLista& b) { return a.id < b.id; });
     return lista;
-}
-
-ListasTarefa CarregarListas(const ApiRedmine& api, const QList<ItemLista>& usuariosApi)
-{
-    ListasTarefa l;
-    l.projetos = lerProjetos(
-        api.obterTodos(QStringLiteral("/projects.json"), {}, QStringLiteral("projects"), QStringLiteral("Projetos")));
-    const QJsonObject atual =
-        objetoJson(api.obter(QStringLiteral("/users/current.json"),
-                             {{QStringLiteral("include"), QStringLiteral("memberships,groups")}},
-                             QStringLiteral("Projetos"))
-                       .value(QStringLiteral("user")));
-    l.usuarioAtual = idJson(atual.value(QStringLiteral("id")));
-    l.projetosUsuario = projetosDoUsuario(l.projetos, listaJson(atual.value(QStringLiteral("memberships"))));
-    l.situacoes = {{1, QStringLiteral("Nova")}, {2, QStringLiteral("Em andamento")}};
-    ordenarPorDesc(l.situacoes);
-    l.tipos = {{kTipoSuporte, QStringLiteral("Suporte")}, {kTipoBacklog, QStringLiteral("Backlog")}};
-    ordenarPorDesc(l.tipos);
-    const QJsonArray membros = api.obterTodos(QStringLiteral("/projects/%1/memberships.json").arg(kProjetoSuporte),
-                                              {}, QStringLiteral("memberships"),
-                                              QStringLiteral("Usuários do Projeto"));
-    for (const QJsonValue& v : membros) {
-        const QJsonObject m = objetoJson(v);
-        if (!m.contains(QStringLiteral("user")))
-            continue;
-        const QJsonObject u = objetoJson(m.value(QStringLiteral("user")));
-        const int id = idJson(u.value(QStringLiteral("id")));
-        if (contem(usuariosApi, id) && !contem(l.usuariosProjeto, id))
-            l.usuariosProjeto.append({id, textoJson(u.value(QStringLiteral("name")))});
-    }
-    ordenarPorDesc(l.usuariosProjeto);
-    const QJsonArray prioridades =
-        api.obterTodos(QStringLiteral("/enumerations/issue_priorities.json"), {},
-                       QStringLiteral("issue_priorities"), QStringLiteral("Prioridades"));
-    for (const QJsonValue& v : prioridades) {
-        const QJsonObject p = objetoJson(v);
-        const int id = idJson(p.value(QStringLiteral("id")));
-        if (id > 0 && !contem(l.prioridades, id))
-            l.prioridades.append({id, textoJson(p.value(QStringLiteral("name")))});
-    }
-    ordenarPorDesc(l.prioridades);
-    return l;
 }
 
 } // namespace zelt

@@ -139,40 +139,6 @@ ConsultaHttp consultaPesquisa(const FiltrosTickets& f)
     return c;
 }
 
-QList<TicketRedmine> PesquisarTickets(const ApiRedmine& api, const FiltrosTickets& filtros,
-                                      int* requisicoes)
-{
-    const QJsonArray issues = api.obterTodos(QStringLiteral("/issues.json"), consultaPesquisa(filtros),
-                                             QStringLiteral("issues"),
-                                             QStringLiteral("Pesquisa Tickets"), requisicoes);
-    QList<TicketRedmine> lista;
-    for (const QJsonValue& v : issues) {
-        const QJsonObject issue = objetoJson(v);
-        const int id = idJson(issue.value(QStringLiteral("id")));
-        if (id <= 0 ||
-            std::any_of(lista.cbegin(), lista.cend(), [&](const TicketRedmine& t) { return t.id == id; }))
-            continue; // a ticket that moved between pages comes once
-        TicketRedmine t;
-        PreencherTicket(t, issue);
-        lista.append(t);
-    }
-    std::stable_sort(lista.begin(), lista.end(), [](const TicketRedmine& a, const TicketRedmine& b) {
-        return a.atualizacao < b.atualizacao;
-    });
-    return lista;
-}
-
-TicketRedmine LerTicket(const ApiRedmine& api, int id)
-{
-    const QJsonObject o = api.obter(QStringLiteral("/issues/%1.json").arg(id),
-                                    {{QStringLiteral("include"), QStringLiteral("journals,attachments")}},
-                                    QStringLiteral("Pesquisa Ticket \"%1\"").arg(id));
-    TicketRedmine t;
-    PreencherTicket(t, objetoJson(o.value(QStringLiteral("issue"))));
-    t.detalhado = true;
-    return t;
-}
-
 QList<QPair<QString, QString>> situacoesPesquisa()
 {
     return {{QStringLiteral("Todas"), {}},
