@@ -97,19 +97,20 @@ void TfrmPesqRedmine::montarTela()
     ceIdRedmine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), ceIdRedmine));
     rotuloTicket(QStringLiteral("Data Criação Inicial"), grpFiltros, 90, 16);
     dtCriacaoIni = campoData("dtCriacaoIni", grpFiltros, 90, 32);
-    rotuloTicket(QStringLiteral("Final"), grpFiltros, 206, 16);
-    dtCriacaoFim = campoData("dtCriacaoFim", grpFiltros, 206, 32);
-    rotuloTicket(QStringLiteral("Situação"), grpFiltros, 322, 16);
+    dtCriacaoIni->setFixedWidth(120);
+    rotuloTicket(QStringLiteral("Final"), grpFiltros, 220, 16);
+    dtCriacaoFim = campoData("dtCriacaoFim", grpFiltros, 220, 32);
+    rotuloTicket(QStringLiteral("Situação"), grpFiltros, 340, 16);
     cbSituacoes = new QComboBox(grpFiltros);
     cbSituacoes->setObjectName(QStringLiteral("cbSituacoes"));
-    cbSituacoes->setGeometry(322, 32, 130, 23);
+    cbSituacoes->setGeometry(340, 32, 120, 23);
     for (const auto& [texto, valor] : situacoesPesquisa())
         cbSituacoes->addItem(texto, valor);
     cbAssuntoDescricao = new QComboBox(grpFiltros);
     cbAssuntoDescricao->setObjectName(QStringLiteral("cbAssuntoDescricao"));
-    cbAssuntoDescricao->setGeometry(460, 32, 100, 23);
+    cbAssuntoDescricao->setGeometry(468, 32, 100, 23);
     cbAssuntoDescricao->addItems({QStringLiteral("Assunto"), QStringLiteral("Descrição")});
-    edAssuntoDescricao = edicaoTicket("edAssuntoDescricao", grpFiltros, 566, 32, 250);
+    edAssuntoDescricao = edicaoTicket("edAssuntoDescricao", grpFiltros, 574, 32, 242);
     btPesq = botaoTicket("btPesq", QStringLiteral("Pesquisar"), grpFiltros, 824, 31, 82);
 
     dbgRedmine = gradeTicket("dbgRedmine", this,
@@ -243,7 +244,9 @@ void TfrmPesqRedmine::ocupado(bool sim)
 void TfrmPesqRedmine::FormShow()
 {
     TfMdiChild::FormShow();
+    // The base clears the fields when shown: the choices go back to their first items.
     cbSituacoes->setCurrentIndex(0);
+    cbAssuntoDescricao->setCurrentIndex(0);
 }
 
 FiltrosTickets TfrmPesqRedmine::Filtros() const
