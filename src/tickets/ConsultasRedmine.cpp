@@ -46,7 +46,8 @@ QList<TicketRedmine> PesquisarTickets(const ApiRedmine& api, const FiltrosTicket
         lista.append(t);
     }
     std::stable_sort(lista.begin(), lista.end(), [](const TicketRedmine& a, const TicketRedmine& b) {
-        return a.atualizacao < b.atualizacao;
+        // The tracker counts seconds: tickets of the same second go by number.
+        return a.atualizacao != b.atualizacao ? a.atualizacao < b.atualizacao : a.id < b.id;
     });
     return lista;
 }

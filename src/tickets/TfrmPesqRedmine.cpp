@@ -355,7 +355,7 @@ void TfrmPesqRedmine::AtualizarTicket(int id, std::function<void()> depois)
                                  m_tickets.append(*lido);
                              std::stable_sort(m_tickets.begin(), m_tickets.end(),
                                               [](const TicketRedmine& x, const TicketRedmine& y) {
-                                                  return x.atualizacao < y.atualizacao;
+                                                  return x.atualizacao != y.atualizacao ? x.atualizacao < y.atualizacao : x.id < y.id;
                                               });
                              mostrarLista(id);
                              mostrarTicket();
