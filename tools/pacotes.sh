@@ -5,7 +5,8 @@ ZELT_PACOTES_BUILD=(
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     zlib1g-dev libsimpleini-dev libcurl4-openssl-dev libssl-dev
 )
-ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl msmtp)
+ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl
+    msmtp redmine redmine-sqlite thin curl)
 ZELT_PACOTES_DEMO=(xvfb xauth)
 
 # Runs a command as root: directly when we are root, through sudo otherwise.
@@ -22,6 +23,10 @@ instalar_pacotes() {
     if [ "${#faltando[@]}" -gt 0 ]; then
         echo ">> instalando: ${faltando[*]}"
         como_root apt-get update -q
+        # Redmine's package would set up a system instance through dbconfig and ask about it;
+        # the tests build their own instance (tools/redmine-teste.sh), so it is declined.
+        printf '%s\n' "redmine redmine/instances/default/dbconfig-install boolean false" \
+            "redmine redmine/dbconfig-install boolean false" | como_root debconf-set-selections
         como_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${faltando[@]}"
     fi
 }

@@ -22,6 +22,7 @@ chmod 755 "$trabalho"
 senha_arquivo="$trabalho/senha"
 head -c 18 /dev/urandom | base64 | tr -dc 'A-Za-z0-9' > "$senha_arquivo"
 parar() {
+    tools/redmine-teste.sh stop "$trabalho/redmine" || true
     tools/servidor-firebird-teste.sh stop "$trabalho/servidor" || true
     rm -rf "$trabalho"
 }
@@ -32,6 +33,13 @@ export ZELT_TEST_FB_SERVER
 ZELT_TEST_FB_PASSWORD="$(cat "$senha_arquivo")"
 export ZELT_TEST_FB_PASSWORD
 echo ">> servidor Firebird dos testes: $ZELT_TEST_FB_SERVER (pid $(cat "$trabalho/servidor/pid"))"
+# A private issue tracker (Debian's Redmine) over HTTPS on a free loopback port, seeded once for
+# the whole run; the tests read its address and the folder with its CA, keys and password.
+inicio=$(date +%s)
+ZELT_TEST_REDMINE_URL="$(tools/redmine-teste.sh start "$trabalho/redmine")"
+export ZELT_TEST_REDMINE_URL
+export ZELT_TEST_REDMINE_PASTA="$trabalho/redmine"
+echo ">> redmine dos testes: $ZELT_TEST_REDMINE_URL (pid $(cat "$trabalho/redmine/pid"), $(( $(date +%s) - inicio )) s)"
 # The tests' embedded engine keeps its locks apart from any server's lock folder.
 export FIREBIRD_LOCK="$trabalho/lock-embutido"
 mkdir -p "$FIREBIRD_LOCK"

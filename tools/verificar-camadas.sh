@@ -24,6 +24,7 @@ CAMADAS=(
   access/servidor
   access/login
   email
+  tickets
   reports
   backup
   validation

@@ -3,11 +3,17 @@
 #include "app/TfrmPrincipal.h"
 #include "backup/TfrmBackup.h"
 #include "changelog/TfrmLogAtuAplic.h"
+#include "config/TSistema.h"
 #include "mdi/TfMdiChild.h"
 #include "parametros/TfrmParametrosFormulario.h"
+#include "tickets/TfrmCadRedmine.h"
+#include "tickets/TfrmPesqRedmine.h"
+#include "tickets/TfrmRedmineInterno.h"
 #include "validation/TfrmValidaBkp.h"
 
 #include <QPointer>
+
+#include <memory>
 
 namespace zelt {
 
@@ -22,6 +28,17 @@ void mostrarUnica(QPointer<Janela>& referencia, Fabrica criar)
         referencia = criar();
     referencia->ShowModal();
     delete referencia.data();
+}
+
+// The ticket windows: one at a time, freed after their showing whatever happened in it.
+template <typename Janela, typename Fabrica>
+void mostrarEDescartar(QPointer<Janela>& referencia, Fabrica criar)
+{
+    if (referencia)
+        return; // already on screen
+    referencia = criar();
+    const std::unique_ptr<Janela> dona(referencia.data());
+    dona->ShowModal();
 }
 
 } // namespace
@@ -40,6 +57,27 @@ void registrarJanelasDoPrograma()
         static QPointer<TfrmParametrosFormulario> editor;
         mostrarUnica(editor, [&] {
             return new TfrmParametrosFormulario(&janela, janela.objectName().toUpper());
+        });
+    };
+    acoes.criarTarefa = [](TfMdiChild& janela) {
+        static QPointer<TfrmRedmineInterno> tarefa;
+        mostrarEDescartar(tarefa, [&] {
+            return new TfrmRedmineInterno(&janela, QStringLiteral("TfrmPrincipal"), janela.CaminhoTela);
+        });
+    };
+    acoes.criarTicket = [](TfMdiChild& janela) {
+        static QPointer<TfrmCadRedmine> entrada;
+        mostrarEDescartar(entrada, [&] {
+            TSistema& sistema = SistemaAtual();
+            return new TfrmCadRedmine(&janela, sistema.NomeEmpresa, sistema.Usuario,
+                                      QStringLiteral("TfrmPrincipal"), janela.CaminhoTela);
+        });
+    };
+    acoes.consultarTicket = [](TfMdiChild& janela) {
+        static QPointer<TfrmPesqRedmine> pesquisa;
+        mostrarEDescartar(pesquisa, [&] {
+            TSistema& sistema = SistemaAtual();
+            return new TfrmPesqRedmine(&janela, sistema.NomeEmpresa, sistema.Usuario);
         });
     };
     definirAcoesPopupMdi(acoes);
