@@ -378,6 +378,8 @@ DefinicaoRelatorio ler(const QByteArray& bytes, const QString& origem,
 {
     QXmlStreamReader xml(bytes);
     Contexto c{xml, origem};
+    if (bytes.trimmed().isEmpty())
+        c.falhar(QStringLiteral("documento vazio"));
     if (!xml.readNextStartElement()) {
         c.falhar(xml.hasError() ? xml.errorString() : QStringLiteral("documento vazio"));
     }

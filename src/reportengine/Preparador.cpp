@@ -340,7 +340,7 @@ private:
         if (!bc.banda)
             return;
         Medida m = medir(bc, int(bc.banda->tipo));
-        if (m.altura > alturaLivre() + 1e-6 && m_y > m_inicioCorpo + 1e-6) {
+        if (m.altura > alturaLivre() + 1e-6 && corpoIniciado()) {
             novaPagina();
             m = medir(bc, int(bc.banda->tipo)); // page number and repeated state changed
         }
@@ -411,6 +411,22 @@ private:
         fecharPagina();
         abrirPagina();
     }
+
+    // Body height of a fresh page while the groups before g stay open (repeated headers).
+    double espacoDePaginaNova(int g) const
+    {
+        double usado = m_secao->margemSuperior + alturaFixa(m_cabecalhoPagina);
+        if (m_cabecalhoDados.banda && m_cabecalhoDados.banda->repetir)
+            usado += alturaFixa(m_cabecalhoDados);
+        for (int k = 0; k < g; ++k) {
+            if (m_grupos[size_t(k)].cabecalho.banda->repetir)
+                usado += alturaFixa(m_grupos[size_t(k)].cabecalho);
+        }
+        return m_limite - usado;
+    }
+
+    // Whether anything but the headers stands on the page.
+    bool corpoIniciado() const { return m_y > m_inicioCorpo + 1e-6; }
 
     QString valorGrupo(const Grupo& g) { return m_av.avaliar(g.condicao).toString(); }
 
@@ -516,7 +532,10 @@ private:
                 m_av.definirLinha(f, linha);
                 m_av.definirLinhaBanda(linha + 1);
                 if (linha == 0 && m_cabecalhoDados.banda) {
+                    const bool noInicio = !corpoIniciado();
                     imprimir(m_cabecalhoDados);
+                    if (noInicio)
+                        m_inicioCorpo = m_y; // a column header alone is no body to break away from
                 }
                 m_dadosEmCurso = true;
                 // The outermost group whose condition changed.
@@ -539,17 +558,17 @@ private:
                     gr.valorAtual = valores[g];
                     m_av.zerar(int(g));
                     const BandaRelatorio& cab = *gr.cabecalho.banda;
-                    if (cab.novaPagina && linha > 0 && m_y > m_inicioCorpo + 1e-6) {
+                    if (cab.novaPagina && linha > 0 && corpoIniciado()) {
                         novaPagina();
-                    } else if (cab.manterJunto && m_y > m_inicioCorpo + 1e-6) {
+                    } else if (cab.manterJunto && corpoIniciado()) {
                         const double h = alturaDoGrupo(int(g), linha, fonte, f);
-                        const double pagina = m_limite - m_inicioCorpo;
+                        const double pagina = espacoDePaginaNova(int(g));
                         if (h > alturaLivre() && h <= pagina)
                             novaPagina();
                     }
                     // Never a header alone at the foot of a page.
                     if (alturaFixa(gr.cabecalho) + alturaFixa(m_mestre) > alturaLivre() &&
-                        m_y > m_inicioCorpo + 1e-6)
+                        corpoIniciado())
                         novaPagina();
                     imprimir(gr.cabecalho);
                     m_gruposAbertos = int(g) + 1;
