@@ -102,8 +102,8 @@ for row in ws.iter_rows(values_only=True):
     print('|'.join('' if v is None else (repr(v) if isinstance(v, float) else str(v)) for v in row))
 )", xlsx});
     EXPECT_TRUE(saida.contains("Cliente Ação 3|3.5||03/01/2024")) << saida.left(600).toStdString();
-    EXPECT_TRUE(saida.contains("Itens no mês: 20|220.0")) << saida.toStdString();
-    EXPECT_TRUE(saida.contains("|2664.0"));
+    EXPECT_TRUE(saida.contains("Itens no mês: 20|220||")) << saida.toStdString(); // a number, not the text "220,00"
+    EXPECT_TRUE(saida.contains("|2664||"));
     EXPECT_EQ(saida.count("Vendas por mês"), 1);
 }
 
