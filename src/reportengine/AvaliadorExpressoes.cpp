@@ -3,6 +3,7 @@
 #include "reportengine/ErroRelatorio.h"
 #include "reportengine/FormatoExibicao.h"
 
+#include <QDateTime>
 #include <QJSEngine>
 #include <QObject>
 #include <QRegularExpression>
@@ -60,6 +61,7 @@ AvaliadorExpressoes::AvaliadorExpressoes(const FuncoesUsuario* funcoes)
     global.setProperty(QStringLiteral("PAGINA"), 1);
     global.setProperty(QStringLiteral("LINHA"), 0);
     global.setProperty(QStringLiteral("TOTAL_PAGINAS"), kMarcaTotalPaginas);
+    definirVariavel(QStringLiteral("DATA_IMPRESSAO"), QDateTime::currentDateTime());
     if (m_funcoes) {
         for (const FuncaoUsuario& f : m_funcoes->funcoes()) {
             const QString nome = FuncoesUsuario::nomeDe(f.declaracao);
@@ -282,8 +284,9 @@ void AvaliadorExpressoes::sincronizar(const Compilada& c)
         if (fonte.sincronizada == fonte.linha)
             continue;
         for (const UsoCampo& u : fonte.usados) {
-            fonte.objeto.setProperty(u.nome,
-                                     m_motor->toScriptValue(fonte.fonte->valor(fonte.linha, u.campo)));
+            const QVariant v = fonte.fonte->valor(fonte.linha, u.campo);
+            // An empty field is null to the script, never an invalid date or a zero.
+            fonte.objeto.setProperty(u.nome, v.isNull() ? QJSValue(QJSValue::NullValue) : m_motor->toScriptValue(v));
         }
         fonte.sincronizada = fonte.linha;
     }

@@ -10,6 +10,7 @@
 #include "reportengine/Exportacao.h"
 #include "reportengine/JanelaDialogoRelatorio.h"
 #include "reportengine/JanelaPrevia.h"
+#include "reports/CatalogoRelatorios.h"
 #include "reports/CopiaDataSet.h"
 #include "reports/FuncoesZelt.h"
 #include "reports/OrdemRelatorio.h"
@@ -178,6 +179,11 @@ void TdmFastReport::executarUm()
                     copiar(d->UserName, d->DataSet());
             }
         }
+        // Datasets the window does not give come from the SQL the definition holds.
+        for (const DadosDefinidos& d : m_relatorio.definicao().dados) {
+            if (!m_relatorio.dados(d.nome))
+                m_relatorio.definirDados(d.nome, lerDadosDefinidos(conexao(), d));
+        }
         JanelaPrevia::Opcoes opcoes;
         opcoes.titulo = Titulo;
         opcoes.embutirFontesPdf = m_embutirFontes;
@@ -224,30 +230,18 @@ bool TdmFastReport::SelecionarRelatorio()
 
 void TdmFastReport::CarregarRelatorio(Relatorio& relatorio, int codigo, const QString& arquivo)
 {
-    QSqlQuery q;
-    QString procurado;
-    if (codigo >= 1) {
-        q = conexao().executar(QStringLiteral("select ARQUIVO_RP, ORDEM_RP from REPORTS where CODIGO_RP=:CODIGO"),
-                               {{QStringLiteral("CODIGO"), codigo}});
-        procurado = QStringLiteral("de código %1").arg(codigo);
-    } else {
-        const QString nome = QFileInfo(QString(arquivo).replace(u'\\', u'/')).fileName();
-        q = conexao().executar(QStringLiteral("select ARQUIVO_RP, ORDEM_RP from REPORTS where NOMEARQUIVO_RP=:NOME"),
-                               {{QStringLiteral("NOME"), nome}});
-        procurado = QStringLiteral("\"%1\"").arg(nome);
+    const auto armazenado = codigo >= 1 ? relatorioPorCodigo(conexao(), codigo) : relatorioPorNome(conexao(), arquivo);
+    if (!armazenado) {
+        throw ErroRelatorio(codigo >= 1 ? QStringLiteral("O relatório de código %1 não existe na tabela REPORTS.").arg(codigo)
+                                        : QStringLiteral("O relatório \"%1\" não existe na tabela REPORTS.").arg(arquivo));
     }
-    if (!q.next())
-        throw ErroRelatorio(QStringLiteral("O relatório %1 não existe na tabela REPORTS.").arg(procurado));
-    const QByteArray definicao = q.value(0).toByteArray();
-    q.finish();
-    relatorio.carregar(definicao, [this](const QString& nome) { return frxReportLoadTemplate(nome); });
+    relatorio.carregar(armazenado->definicao, [this](const QString& nome) { return frxReportLoadTemplate(nome); });
 }
 
 QByteArray TdmFastReport::frxReportLoadTemplate(const QString&)
 {
-    QSqlQuery q = conexao().executar(QStringLiteral("select ARQUIVO_RP from REPORTS where NOMEARQUIVO_RP=:NOME"),
-                                     {{QStringLiteral("NOME"), m_relatorioBase}});
-    return q.next() ? q.value(0).toByteArray() : QByteArray();
+    const auto modelo = relatorioPorNome(conexao(), m_relatorioBase);
+    return modelo ? modelo->definicao : QByteArray();
 }
 
 void TdmFastReport::DefinirVariaveis()

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "data/TNvClientDataSet.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
 namespace zelt {
 
-class TNvClientDataSet;
+
 
 // A dataset a window offers its reports besides the main one, under the name the report knows it
 // by (UserName). Placed as a child of the window, where the report module looks for it.
