@@ -60,6 +60,7 @@ public:
     QLabel* Label1;
     QPlainTextEdit* mmBkp;
     TNvButton* btBackup;
+    TNvButton* btRelatorios;
     TNvButton* btCanc;
     TNvButton* btFechar;
     QGroupBox* GroupBox1;

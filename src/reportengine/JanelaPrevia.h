@@ -72,6 +72,8 @@ public:
     void abrirPreparado(const QString& caminho);
     // Prepares again on new paper.
     void aplicarLayout(const QPageLayout& layout);
+    // Closing cancels a preparation, export or print still running.
+    void reject() override;
 
 signals:
     void paginaMostrada(int indice);
@@ -80,7 +82,6 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* evento) override;
-    void reject() override;
 
 private:
     void montarBarra();

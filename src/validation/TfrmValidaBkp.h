@@ -57,6 +57,7 @@ public:
     Lampada* chkTipo;
     Lampada* chkBkpAtu;
     TNvButton* btnValida;
+    TNvButton* btRelatorios;
     TNvButton* btnFechar;
     QGroupBox* grpDias;
     QLabel* lblDias;
