@@ -26,14 +26,16 @@ void PreparacaoAssincrona::iniciar()
     m_thread = QThread::create([this] {
         try {
             Relatorio::preparar(m_entrada, *m_paginas, &m_cancelado,
-                                [this](int n) { emit paginasProntas(n); });
+                                [this](int n) { emit paginasProntas(n); }, &m_interruptor);
             emit concluida();
         } catch (const PreparacaoCancelada&) {
             // the owner asked for it: nothing to report
         } catch (const ErroZelt& e) {
-            emit falhou(e.mensagem());
+            if (!m_cancelado)
+                emit falhou(e.mensagem());
         } catch (const std::exception& e) {
-            emit falhou(QString::fromUtf8(e.what()));
+            if (!m_cancelado)
+                emit falhou(QString::fromUtf8(e.what()));
         }
     });
     m_thread->start();
@@ -42,6 +44,7 @@ void PreparacaoAssincrona::iniciar()
 void PreparacaoAssincrona::cancelar()
 {
     m_cancelado = true;
+    m_interruptor.interromper();
 }
 
 bool PreparacaoAssincrona::emAndamento() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportengine/PaginasPreparadas.h"
+#include "reportengine/Preparador.h"
 #include "reportengine/Relatorio.h"
 
 #include <QObject>
@@ -36,6 +37,7 @@ private:
     Relatorio::Instantaneo m_entrada;
     std::shared_ptr<PaginasPreparadas> m_paginas;
     std::atomic<bool> m_cancelado{false};
+    InterruptorPreparacao m_interruptor;
     QThread* m_thread = nullptr;
 };
 

@@ -109,10 +109,13 @@ class Preparacao
 {
 public:
     Preparacao(const EntradaPreparacao& entrada, PaginasPreparadas& saida,
-               const std::atomic<bool>* cancelado, const std::function<void(int)>& aoAvancar)
+               const std::atomic<bool>* cancelado, const std::function<void(int)>& aoAvancar,
+               InterruptorPreparacao* interruptor)
         : m_entrada(entrada), m_saida(saida), m_cancelado(cancelado), m_aoAvancar(aoAvancar),
-          m_av(entrada.funcoes), m_medida(8, 8, QImage::Format_RGB32)
+          m_av(entrada.funcoes), m_medida(8, 8, QImage::Format_RGB32), m_interruptor(interruptor)
     {
+        if (m_interruptor)
+            m_interruptor->ligar(&m_av);
         m_medida.setDotsPerMeterX(int(kDpiMedida / 0.0254));
         m_medida.setDotsPerMeterY(int(kDpiMedida / 0.0254));
         for (auto it = entrada.fontes.begin(); it != entrada.fontes.end(); ++it) {
@@ -122,6 +125,12 @@ public:
         }
         for (const auto& [nome, valor] : entrada.variaveis)
             m_av.definirVariavel(nome, valor);
+    }
+
+    ~Preparacao()
+    {
+        if (m_interruptor)
+            m_interruptor->desligar();
     }
 
     void executar()
@@ -618,17 +627,40 @@ private:
     bool m_paginaAberta = false;
     int m_numeroPagina = 0;
     double m_y = 0, m_limite = 0, m_inicioCorpo = 0;
+    InterruptorPreparacao* m_interruptor;
 };
 
 } // namespace
 
+void InterruptorPreparacao::ligar(AvaliadorExpressoes* avaliador)
+{
+    std::lock_guard trava(m_trava);
+    m_avaliador = avaliador;
+    if (m_pedido)
+        m_avaliador->interromper();
+}
+
+void InterruptorPreparacao::desligar()
+{
+    std::lock_guard trava(m_trava);
+    m_avaliador = nullptr;
+}
+
+void InterruptorPreparacao::interromper()
+{
+    std::lock_guard trava(m_trava);
+    m_pedido = true;
+    if (m_avaliador)
+        m_avaliador->interromper();
+}
+
 void prepararRelatorio(const EntradaPreparacao& entrada, PaginasPreparadas& saida,
                        const std::atomic<bool>* cancelado,
-                       const std::function<void(int paginas)>& aoAvancar)
+                       const std::function<void(int paginas)>& aoAvancar, InterruptorPreparacao* interruptor)
 {
     if (!entrada.definicao)
         throw ErroRelatorio(QStringLiteral("Nenhum relatório carregado"));
-    Preparacao p(entrada, saida, cancelado, aoAvancar);
+    Preparacao p(entrada, saida, cancelado, aoAvancar, interruptor);
     p.executar();
 }
 

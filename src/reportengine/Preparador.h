@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 
 namespace zelt {
 
@@ -24,6 +25,23 @@ struct EntradaPreparacao
     QHash<QString, const FonteDados*> fontes;
     QList<QPair<QString, QVariant>> variaveis;
     const FuncoesUsuario* funcoes = nullptr;
+};
+
+class AvaliadorExpressoes;
+
+// Lets another thread stop a preparation's script in the middle of an expression (a script that
+// never ends would otherwise keep the preparation, and whoever waits for it, forever).
+class InterruptorPreparacao
+{
+public:
+    void ligar(AvaliadorExpressoes* avaliador);
+    void desligar();
+    void interromper();
+
+private:
+    std::mutex m_trava;
+    AvaliadorExpressoes* m_avaliador = nullptr;
+    bool m_pedido = false;
 };
 
 // Raised when a preparation is cancelled (the preview was closed while it ran).
@@ -39,6 +57,7 @@ public:
 // when cancelado became true. aoAvancar, when given, hears each finished page's count.
 void prepararRelatorio(const EntradaPreparacao& entrada, PaginasPreparadas& saida,
                        const std::atomic<bool>* cancelado = nullptr,
-                       const std::function<void(int paginas)>& aoAvancar = {});
+                       const std::function<void(int paginas)>& aoAvancar = {},
+                       InterruptorPreparacao* interruptor = nullptr);
 
 } // namespace zelt

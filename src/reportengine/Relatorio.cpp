@@ -58,7 +58,7 @@ Relatorio::Instantaneo Relatorio::instantaneo() const
 }
 
 void Relatorio::preparar(const Instantaneo& i, PaginasPreparadas& saida, const std::atomic<bool>* cancelado,
-                         const std::function<void(int)>& aoAvancar)
+                         const std::function<void(int)>& aoAvancar, InterruptorPreparacao* interruptor)
 {
     EntradaPreparacao e;
     e.definicao = i.definicao.get();
@@ -66,7 +66,7 @@ void Relatorio::preparar(const Instantaneo& i, PaginasPreparadas& saida, const s
         e.fontes.insert(it.key(), it.value().get());
     e.variaveis = i.variaveis;
     e.funcoes = i.funcoes.get();
-    prepararRelatorio(e, saida, cancelado, aoAvancar);
+    prepararRelatorio(e, saida, cancelado, aoAvancar, interruptor);
 }
 
 std::shared_ptr<PaginasPreparadas> Relatorio::preparar(const std::atomic<bool>* cancelado) const

@@ -57,7 +57,8 @@ public:
     std::shared_ptr<PaginasPreparadas> preparar(const std::atomic<bool>* cancelado = nullptr) const;
     static void preparar(const Instantaneo& i, PaginasPreparadas& saida,
                          const std::atomic<bool>* cancelado = nullptr,
-                         const std::function<void(int)>& aoAvancar = {});
+                         const std::function<void(int)>& aoAvancar = {},
+                         class InterruptorPreparacao* interruptor = nullptr);
 
 private:
     std::optional<DefinicaoRelatorio> m_definicao;

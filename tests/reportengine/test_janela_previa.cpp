@@ -140,6 +140,25 @@ TEST(JanelaPrevia, PrimeiraPaginaAntesDoFimEFecharCancela)
     EXPECT_LT(relogio.elapsed(), 5000);
 }
 
+TEST(JanelaPrevia, ScriptSemFimParaAoFechar)
+{
+    auto t = std::make_shared<TabelaMemoria>(QStringList{"V"});
+    t->adicionar(QVariantList{1});
+    Relatorio r;
+    r.carregar(R"(<relatorio><pagina><banda tipo="dadosMestre" dados="d">
+        <texto>[(function () { while (true) {} })()]</texto></banda></pagina></relatorio>)");
+    r.definirDados("d", t);
+    auto p = std::make_unique<JanelaPrevia>(r.instantaneo(), JanelaPrevia::Opcoes{});
+    p->show();
+    QTest::qWait(200);
+    EXPECT_TRUE(p->preparando());
+    p->reject();
+    QElapsedTimer relogio;
+    relogio.start();
+    p.reset();
+    EXPECT_LT(relogio.elapsed(), 5000);
+}
+
 TEST(JanelaDialogoRelatorio, ControlesPorNomeEEventos)
 {
     DefinicaoRelatorio d = lerDefinicao(R"(<relatorio><dialogo nome="dp" titulo="Escolha">
