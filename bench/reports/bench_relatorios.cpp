@@ -22,7 +22,7 @@
 #include <QElapsedTimer>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QSignalSpy>
+#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
@@ -159,15 +159,20 @@ int medirPrevia()
     r.definirDados("d", copia.tabela());
     copia.iniciar();
     JanelaPrevia previa(r.instantaneo(), JanelaPrevia::Opcoes{});
-    QSignalSpy mostrada(&previa, &JanelaPrevia::paginaMostrada);
-    QSignalSpy pronta(&previa, &JanelaPrevia::preparacaoConcluida);
+    double primeira = -1, total = -1;
+    QEventLoop espera;
+    QObject::connect(&previa, &JanelaPrevia::paginaMostrada, [&] {
+        if (primeira < 0)
+            primeira = double(t.nsecsElapsed()) / 1e6;
+    });
+    QObject::connect(&previa, &JanelaPrevia::preparacaoConcluida, [&] {
+        total = double(t.nsecsElapsed()) / 1e6;
+        espera.quit();
+    });
     previa.show();
     ultimo = relogio.elapsed();
     amostra.start(5);
-    mostrada.wait(60000);
-    const double primeira = double(t.nsecsElapsed()) / 1e6;
-    pronta.wait(600000);
-    const double total = double(t.nsecsElapsed()) / 1e6;
+    espera.exec();
     medindo = false;
     std::printf("(b) primeira página na tela: %.0f ms depois do clique (meta <= 300 ms); preparação "
                 "inteira: %.0f ms, %d páginas\n",

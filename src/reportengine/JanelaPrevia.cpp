@@ -196,10 +196,17 @@ void JanelaPrevia::iniciarPreparacao()
     m_erro.clear();
     m_preparacao = std::make_unique<PreparacaoAssincrona>(m_relatorio, this);
     m_paginas = m_preparacao->paginas();
+    m_ultimoEstado.invalidate();
     connect(m_preparacao.get(), &PreparacaoAssincrona::paginasProntas, this, [this](int n) {
-        if (n == 1 || m_visao->imagem().isNull())
+        if (n == 1 || m_visao->imagem().isNull()) {
             mostrarPagina();
-        atualizarEstado();
+        } else if (!m_ultimoEstado.isValid() || m_ultimoEstado.elapsed() > 100) {
+            // Thousands of pages arrive: the count is shown ten times a second, not each time.
+            atualizarEstado();
+        } else {
+            return;
+        }
+        m_ultimoEstado.start();
     });
     connect(m_preparacao.get(), &PreparacaoAssincrona::concluida, this, [this] {
         mostrarPagina(); // the page count is known now

@@ -6,6 +6,7 @@
 #include "reportengine/Relatorio.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPageLayout>
 
@@ -112,6 +113,7 @@ private:
     QLineEdit* m_textoBusca = nullptr;
     QThread* m_trabalho = nullptr;
     std::atomic<bool> m_cancelarTrabalho{false};
+    QElapsedTimer m_ultimoEstado;
 };
 
 } // namespace zelt

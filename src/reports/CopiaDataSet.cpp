@@ -10,7 +10,7 @@ namespace zelt {
 
 namespace {
 
-constexpr int kMsPorFatia = 15;
+constexpr int kMsPorFatia = 8;
 
 QStringList camposDe(TNvClientDataSet* ds)
 {
@@ -65,7 +65,7 @@ void CopiaDataSet::fatia()
             linha[size_t(c)] = m_dataSet->ValorEm(m_proxima, c);
         m_tabela->adicionar(std::move(linha));
         ++m_proxima;
-        if ((m_proxima & 255) == 0 && relogio.elapsed() >= kMsPorFatia) {
+        if ((m_proxima & 63) == 0 && relogio.elapsed() >= kMsPorFatia) {
             QTimer::singleShot(0, this, &CopiaDataSet::fatia);
             return;
         }
