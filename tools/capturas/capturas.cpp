@@ -82,6 +82,11 @@ void capturarRelatorios(QWidget* janelaBackup, const QString& saida)
             espera.exec();
         previa.irParaPagina(0);
         salvar(&previa, QDir(saida).filePath(QStringLiteral("relatorio-previa.png")));
+        // The PDF export as well, for a picture of the printed page (pdftoppm).
+        QEventLoop exportacao;
+        QObject::connect(&previa, &JanelaPrevia::exportacaoConcluida, &exportacao, &QEventLoop::quit);
+        previa.exportar(JanelaPrevia::Formato::Pdf, QDir(saida).filePath(QStringLiteral("relatorio.pdf")));
+        exportacao.exec();
         previa.definirZoom(0.8);
         previa.irParaPagina(previa.quantidadePaginas() - 1);
         salvar(&previa, QDir(saida).filePath(QStringLiteral("relatorio-previa-ultima.png")));
