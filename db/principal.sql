@@ -197,3 +197,101 @@ begin
 end^
 
 set term ; ^
+
+/* The reports this program prints and the base template they share; their definitions are
+   the files of db/relatorios (format: src/reportengine/FORMATO.md). */
+insert into REPORTS (CODIGO_RP, DESCRICAO_RP, PADRAO_RP, FORMULARIO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, ORDEM_RP, USUARIO_RP, DTALTER_RP, SISTEMA_RP)
+values (1, 'Relatório base', 0, null, 'RelatorioBase2.fr3',
+'<relatorio nome="Relatório base" versao="1">
+  <pagina nome="Page1" largura="210" altura="297" margemEsquerda="10" margemDireita="10" margemSuperior="10" margemInferior="10">
+    <banda tipo="cabecalhoPagina" nome="PageHeader1" altura="18">
+      <texto x="0" y="0" largura="130" altura="6" tamanho="12" negrito="sim">[NOME_EMPRESA || COD_EMPRESA]</texto>
+      <texto x="130" y="0" largura="60" altura="5" tamanho="8" alinhamento="direita">Página [PAGINA] de [TOTAL_PAGINAS]</texto>
+      <texto x="0" y="7" largura="120" altura="6" tamanho="11">[TITULO_RELATORIO]</texto>
+      <texto x="110" y="7" largura="80" altura="5" tamanho="8" alinhamento="direita" formato="data:dd/MM/yyyy HH:mm">Impresso em [DATA_IMPRESSAO]</texto>
+      <linha x="0" y="15" largura="190" altura="0" espessura="0.4"/>
+    </banda>
+    <banda tipo="rodapePagina" nome="PageFooter1" altura="7">
+      <linha x="0" y="1" largura="190" altura="0" espessura="0.2"/>
+      <texto x="0" y="2" largura="190" altura="4" tamanho="7" cor="#555555">Zelt Backup</texto>
+    </banda>
+  </pagina>
+</relatorio>
+',
+null, 'ZELT', current_timestamp, 1);
+insert into REPORTS (CODIGO_RP, DESCRICAO_RP, PADRAO_RP, FORMULARIO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, ORDEM_RP, USUARIO_RP, DTALTER_RP, SISTEMA_RP)
+values (2, 'Histórico de Backups', 1, 'frmBackup', 'HistoricoBackups.fr3',
+'<relatorio nome="Histórico de Backups" versao="1" modelo="RelatorioBase2.fr3">
+  <dados nome="frxDBDataset1">
+    select DATA_LB, TIPO_LB, USUARIO_LB,
+      trim(case TIPO_LB when ''P'' then ''Principal'' when ''U'' then ''Usuários'' when ''C'' then ''Catálogo''
+        when ''X'' then ''Xml NFe'' when ''A'' then ''Agenda'' else TIPO_LB end) as BANCO,
+      lpad(extract(month from DATA_LB), 2, ''0'') || ''/'' || extract(year from DATA_LB) as MES
+    from LOG_BACKUP
+    order by DATA_LB
+  </dados>
+  <pagina>
+    <banda tipo="cabecalhoDados" nome="Header1" altura="7" repetir="sim">
+      <texto x="0" y="1" largura="40" altura="5" negrito="sim">Data</texto>
+      <texto x="42" y="1" largura="50" altura="5" negrito="sim">Banco</texto>
+      <texto x="94" y="1" largura="16" altura="5" negrito="sim" alinhamento="centro">Tipo</texto>
+      <texto x="112" y="1" largura="78" altura="5" negrito="sim">Usuário</texto>
+      <linha x="0" y="6.5" largura="190" altura="0"/>
+    </banda>
+    <banda tipo="cabecalhoGrupo" nome="GroupHeader1" altura="7" condicao="frxDBDataset1.MES" manterJunto="sim" repetir="sim">
+      <retangulo x="0" y="0.5" largura="190" altura="6" corFundo="#e8eef6" espessura="0"/>
+      <texto x="1" y="1" largura="100" altura="5" negrito="sim">Mês: [frxDBDataset1.MES]</texto>
+    </banda>
+    <banda tipo="dadosMestre" nome="MasterData1" dados="frxDBDataset1" altura="5">
+      <texto x="0" y="0" largura="40" altura="5" formato="data:dd/MM/yyyy HH:mm">[frxDBDataset1.DATA_LB]</texto>
+      <texto x="42" y="0" largura="50" altura="5">[frxDBDataset1.BANCO]</texto>
+      <texto x="94" y="0" largura="16" altura="5" alinhamento="centro">[frxDBDataset1.TIPO_LB]</texto>
+      <texto x="112" y="0" largura="78" altura="5">[frxDBDataset1.USUARIO_LB]</texto>
+    </banda>
+    <banda tipo="rodapeGrupo" nome="GroupFooter1" altura="8">
+      <texto x="112" y="1" largura="78" altura="5" alinhamento="direita" italico="sim">Backups no mês: [COUNT()]</texto>
+    </banda>
+    <banda tipo="resumo" nome="ReportSummary1" altura="10">
+      <linha x="0" y="1" largura="190" altura="0" espessura="0.4"/>
+      <texto x="112" y="3" largura="78" altura="5" alinhamento="direita" negrito="sim">Total de backups: [COUNT()]</texto>
+    </banda>
+  </pagina>
+</relatorio>
+',
+null, 'ZELT', current_timestamp, 1);
+insert into REPORTS (CODIGO_RP, DESCRICAO_RP, PADRAO_RP, FORMULARIO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, ORDEM_RP, USUARIO_RP, DTALTER_RP, SISTEMA_RP)
+values (3, 'Histórico de Validações', 1, 'frmValidaBkp', 'HistoricoValidacoes.fr3',
+'<relatorio nome="Histórico de Validações" versao="1" modelo="RelatorioBase2.fr3">
+  <dados nome="frxDBDataset1">
+    select v.DATA_VALIDACAO_VB, v.DATA_BACKUP_VB, v.USUARIO_VB,
+      cast(v.NOME_ARQ_BACKUP_VB as varchar(1000)) as ARQUIVO, ''Válido'' as RESULTADO,
+      (select max(a.DATA_BACKUP_VB) from VALIDACAO_BACKUP a where a.DATA_BACKUP_VB &lt; v.DATA_BACKUP_VB) as ANTERIOR
+    from VALIDACAO_BACKUP v
+    order by v.DATA_VALIDACAO_VB
+  </dados>
+  <pagina>
+    <banda tipo="cabecalhoDados" nome="Header1" altura="7" repetir="sim">
+      <texto x="0" y="1" largura="32" altura="5" negrito="sim">Validado em</texto>
+      <texto x="34" y="1" largura="28" altura="5" negrito="sim">Backup de</texto>
+      <texto x="64" y="1" largura="84" altura="5" negrito="sim">Arquivo</texto>
+      <texto x="150" y="1" largura="16" altura="5" negrito="sim">Resultado</texto>
+      <texto x="166" y="1" largura="24" altura="5" negrito="sim" alinhamento="direita">Dias úteis sem</texto>
+      <linha x="0" y="6.5" largura="190" altura="0"/>
+    </banda>
+    <banda tipo="dadosMestre" nome="MasterData1" dados="frxDBDataset1" altura="5">
+      <texto x="0" y="0" largura="32" altura="5" formato="data:dd/MM/yyyy HH:mm">[frxDBDataset1.DATA_VALIDACAO_VB]</texto>
+      <texto x="34" y="0" largura="28" altura="5" formato="data:dd/MM/yyyy">[frxDBDataset1.DATA_BACKUP_VB]</texto>
+      <texto x="64" y="0" largura="84" altura="5" esticar="sim">[frxDBDataset1.ARQUIVO]</texto>
+      <texto x="150" y="0" largura="16" altura="5">[frxDBDataset1.RESULTADO]</texto>
+      <texto x="166" y="0" largura="24" altura="5" alinhamento="direita">[(function (a, b) { if (!(a instanceof Date) || !(b instanceof Date) || isNaN(a) || isNaN(b)) return ''''; var d = new Date(a.getFullYear(), a.getMonth(), a.getDate()); var f = new Date(b.getFullYear(), b.getMonth(), b.getDate()); var n = 0; for (var i = 0; i &lt; 36600; ++i) { d.setDate(d.getDate() + 1); if (d &gt;= f) break; var w = d.getDay(); if (w != 0 &amp;&amp; w != 6) n++; } return n; })(frxDBDataset1.ANTERIOR, frxDBDataset1.DATA_BACKUP_VB)]</texto>
+    </banda>
+    <banda tipo="resumo" nome="ReportSummary1" altura="10">
+      <linha x="0" y="1" largura="190" altura="0" espessura="0.4"/>
+      <texto x="100" y="3" largura="90" altura="5" alinhamento="direita" negrito="sim">Validações: [COUNT()]</texto>
+    </banda>
+  </pagina>
+</relatorio>
+',
+null, 'ZELT', current_timestamp, 1);
+alter sequence GEN_REPORTS_ID restart with 3;
+commit;

@@ -4,10 +4,11 @@ ZELT_PACOTES_BUILD=(
     qt6-base-dev qt6-translations-l10n
     libfbclient2 firebird-dev firebird3.0-server-core firebird3.0-utils
     zlib1g-dev libsimpleini-dev libcurl4-openssl-dev libssl-dev
+    qt6-declarative-dev libzint-dev libxlsxwriter-dev fonts-dejavu-core
 )
 ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl
-    msmtp redmine redmine-sqlite thin curl)
-ZELT_PACOTES_DEMO=(xvfb xauth)
+    msmtp redmine redmine-sqlite thin curl poppler-utils python3-openpyxl)
+ZELT_PACOTES_DEMO=(xvfb xauth xdg-utils)
 
 # Runs a command as root: directly when we are root, through sudo otherwise.
 como_root() {

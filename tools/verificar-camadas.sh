@@ -17,6 +17,7 @@ CAMADAS=(
   data
   config
   widgets
+  reportengine
   mdi
   changelog
   parametros

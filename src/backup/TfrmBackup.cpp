@@ -19,6 +19,7 @@
 #include "platform/PastaPrograma.h"
 #include "widgets/AplicacaoZelt.h"
 #include "widgets/ImagensPadrao.h"
+#include "reports/TdmFastReport.h"
 #include "widgets/TNvButton.h"
 
 #include <QAction>
@@ -168,6 +169,9 @@ void TfrmBackup::montarTela()
     btCanc->setEnabled(false);
     btFechar = new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
     btFechar->setObjectName(QStringLiteral("btFechar"));
+    btRelatorios = new TNvButton(QStringLiteral("Relatórios"), &imPadrao(), QStringLiteral("IMPRIMIR"), this);
+    btRelatorios->setObjectName(QStringLiteral("btRelatorios"));
+    botoes->insertWidget(0, btRelatorios);
     for (TNvButton* botao : {btBackup, btCanc, btFechar})
         botoes->addWidget(botao);
     raiz->addLayout(botoes);
@@ -181,6 +185,15 @@ void TfrmBackup::ligarEventos()
             [this] { protegido([this] { btBackupClick(); }); });
     connect(btCanc, &QAbstractButton::clicked, this, [this] { btCancClick(); });
     connect(btFechar, &QAbstractButton::clicked, this, [this] { btFecharClick(); });
+    connect(btRelatorios, &QAbstractButton::clicked, this, [this] {
+        protegido([this] {
+            // The backup history; its reports read LOG_BACKUP themselves.
+            TdmFastReport relatorios(this);
+            relatorios.Titulo = QStringLiteral("HISTÓRICO DE BACKUPS");
+            relatorios.Formulario = objectName();
+            relatorios.ExecutarRelatorio();
+        });
+    });
     connect(dedDestinoBotao, &QAction::triggered, this,
             [this] { protegido([this] { dedDestinoButtonClick(); }); });
     // Principal and Usuários react to every change of state, also their own handler's.
@@ -422,6 +435,7 @@ void TfrmBackup::btCancClick()
 void TfrmBackup::estadoExecutando(bool executando)
 {
     btBackup->setEnabled(!executando);
+    btRelatorios->setEnabled(!executando);
     btCanc->setEnabled(executando);
     btFechar->setEnabled(!executando);
 }

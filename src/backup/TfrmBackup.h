@@ -66,6 +66,7 @@ public:
     QLabel* Label1;
     QPlainTextEdit* mmBkp;
     TNvButton* btBackup;
+    TNvButton* btRelatorios;
     TNvButton* btCanc;
     TNvButton* btFechar;
     QGroupBox* GroupBox1;

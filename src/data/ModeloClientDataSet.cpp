@@ -16,12 +16,24 @@ bool editadoComoTexto(TipoCampo tipo)
 } // namespace
 
 ModeloClientDataSet::ModeloClientDataSet(TNvClientDataSet* dataSet, QObject* dono)
-    : QAbstractTableModel(dono), m_dataSet(dataSet)
+    : QAbstractTableModel(dono)
 {
-    connect(dataSet, &TNvClientDataSet::DadosAlterados, this, &ModeloClientDataSet::reiniciar);
-    connect(dataSet, &TNvClientDataSet::RegistroAtualAlterado, this,
-            &ModeloClientDataSet::linhaAtualMudou);
-    connect(dataSet, &QObject::destroyed, this, &ModeloClientDataSet::reiniciar);
+    SetDataSet(dataSet);
+}
+
+void ModeloClientDataSet::SetDataSet(TNvClientDataSet* dataSet)
+{
+    beginResetModel();
+    if (m_dataSet)
+        disconnect(m_dataSet, nullptr, this, nullptr);
+    m_dataSet = dataSet;
+    if (dataSet) {
+        connect(dataSet, &TNvClientDataSet::DadosAlterados, this, &ModeloClientDataSet::reiniciar);
+        connect(dataSet, &TNvClientDataSet::RegistroAtualAlterado, this,
+                &ModeloClientDataSet::linhaAtualMudou);
+        connect(dataSet, &QObject::destroyed, this, &ModeloClientDataSet::reiniciar);
+    }
+    endResetModel();
 }
 
 void ModeloClientDataSet::reiniciar()

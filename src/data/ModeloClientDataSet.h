@@ -19,6 +19,10 @@ class ModeloClientDataSet : public QAbstractTableModel
 public:
     explicit ModeloClientDataSet(TNvClientDataSet* dataSet, QObject* dono = nullptr);
 
+    TNvClientDataSet* DataSet() const { return m_dataSet; }
+    // Shows another dataset (null: none); views read everything again.
+    void SetDataSet(TNvClientDataSet* dataSet);
+
     int rowCount(const QModelIndex& pai = QModelIndex()) const override;
     int columnCount(const QModelIndex& pai = QModelIndex()) const override;
     QVariant data(const QModelIndex& indice, int papel = Qt::DisplayRole) const override;

@@ -1,5 +1,7 @@
 #include "data/TNvClientDataSet.h"
 
+#include "data/TDataSource.h"
+
 #include "data/ArmazemRegistros.h"
 #include "data/ArquivoCds.h"
 #include "data/DecimalExato.h"
@@ -1242,6 +1244,60 @@ void TNvClientDataSet::SetFiltro(std::function<bool(const TNvClientDataSet&)> fi
         emit DadosAlterados();
         emit AfterScroll();
     }
+}
+
+void TNvClientDataSet::SetMasterFields(const QString& campos)
+{
+    m_masterFields = campos;
+    aplicarLigacaoMestre();
+}
+
+TDataSource* TNvClientDataSet::MasterSource() const
+{
+    return m_masterSource.data();
+}
+
+void TNvClientDataSet::SetMasterSource(TDataSource* fonte)
+{
+    if (m_conexaoMestre)
+        disconnect(m_conexaoMestre);
+    m_masterSource = fonte;
+    if (fonte) {
+        // The master's dataset may change; follow the source, then its current dataset.
+        m_conexaoMestre = connect(fonte, &TDataSource::DataSetAlterado, this, [this] {
+            if (m_masterSource && m_masterSource->DataSet())
+                connect(m_masterSource->DataSet(), &TNvClientDataSet::AfterScroll, this,
+                        &TNvClientDataSet::aplicarLigacaoMestre, Qt::UniqueConnection);
+            aplicarLigacaoMestre();
+        });
+        if (fonte->DataSet())
+            connect(fonte->DataSet(), &TNvClientDataSet::AfterScroll, this,
+                    &TNvClientDataSet::aplicarLigacaoMestre, Qt::UniqueConnection);
+    }
+    aplicarLigacaoMestre();
+}
+
+void TNvClientDataSet::aplicarLigacaoMestre()
+{
+    const QStringList campos = m_masterFields.split(u';', Qt::SkipEmptyParts);
+    TNvClientDataSet* mestre = m_masterSource ? m_masterSource->DataSet() : nullptr;
+    if (campos.isEmpty() || !mestre) {
+        return;
+    }
+    QVariantList valores;
+    for (const QString& c : campos) {
+        TCampo* f = mestre->Active() ? mestre->FindField(c.trimmed()) : nullptr;
+        valores << (f && mestre->RecNo() > 0 ? f->Value() : QVariant());
+    }
+    SetFiltro([campos, valores](const TNvClientDataSet& ds) {
+        for (qsizetype i = 0; i < campos.size(); ++i) {
+            TCampo* f = ds.FindField(campos[i].trimmed());
+            if (!f || f->Value() != valores[i])
+                return false;
+        }
+        return true;
+    });
+    SetFiltered(true);
 }
 
 void TNvClientDataSet::SetFiltered(bool filtrado)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -23,6 +24,7 @@ namespace zelt {
 class ArmazemRegistros;
 class TCRSQLConnection;
 class TDataSetProvider;
+class TDataSource;
 
 enum class EstadoDataSet
 {
@@ -197,6 +199,15 @@ public:
     void SetFiltered(bool filtrado);
     bool Filtered() const { return m_filtrado; }
 
+    // --- master link ---
+    // A detail dataset shows only the rows whose MasterFields (";"-separated, matched by
+    // position) equal the master source's dataset's fields of the same names on its current row,
+    // and follows the master as it scrolls. The link uses the dataset's filter.
+    const QString& MasterFields() const { return m_masterFields; }
+    void SetMasterFields(const QString& campos);
+    TDataSource* MasterSource() const;
+    void SetMasterSource(TDataSource* fonte);
+
     // --- archive file (see ArquivoCds) ---
     // Posts a pending edit and saves the current rows (every row not deleted, fetch order, the
     // values as edited; filter and index do not matter). The change log itself is not saved: a
@@ -305,6 +316,11 @@ private:
     mutable int m_linhaForcada = -1;
     mutable const char* m_cacheRegistro = nullptr;
     mutable std::vector<quint32> m_cacheOffsets;
+
+    void aplicarLigacaoMestre();
+    QString m_masterFields;
+    QPointer<TDataSource> m_masterSource;
+    QMetaObject::Connection m_conexaoMestre;
 
     QString m_indexFieldNames;
     QString m_indexName;

@@ -18,6 +18,7 @@
 #include "validation/ItensValidacao.h"
 #include "validation/Lampada.h"
 #include "widgets/ImagensPadrao.h"
+#include "reports/TdmFastReport.h"
 #include "widgets/TNvButton.h"
 #include "widgets/TNvImageList.h"
 
@@ -178,6 +179,9 @@ void TfrmValidaBkp::montarTela()
     btnFechar =
         new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
     btnFechar->setObjectName(QStringLiteral("btnFechar"));
+    btRelatorios = new TNvButton(QStringLiteral("Relatórios"), &imPadrao(), QStringLiteral("IMPRIMIR"), this);
+    btRelatorios->setObjectName(QStringLiteral("btRelatorios"));
+    botoes->insertWidget(0, btRelatorios);
     botoes->addWidget(btnValida);
     botoes->addWidget(btnFechar);
     raiz->addLayout(botoes);
@@ -206,6 +210,15 @@ void TfrmValidaBkp::ligarEventos()
 {
     connect(btnValida, &QAbstractButton::clicked, this,
             [this] { protegido([this] { btnValidaClick(); }); });
+    connect(btRelatorios, &QAbstractButton::clicked, this, [this] {
+        protegido([this] {
+            // The validation history; its reports read VALIDACAO_BACKUP themselves.
+            TdmFastReport relatorios(this);
+            relatorios.Titulo = QStringLiteral("HISTÓRICO DE VALIDAÇÕES");
+            relatorios.Formulario = objectName();
+            relatorios.ExecutarRelatorio();
+        });
+    });
     connect(btnFechar, &QAbstractButton::clicked, this, [this] { btnFecharClick(); });
     connect(edtArqBotao, &QAction::triggered, this,
             [this] { protegido([this] { edtArqButtonClick(); }); });

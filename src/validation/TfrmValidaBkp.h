@@ -65,6 +65,7 @@ public:
     QLabel* lblIntegridade;
     TNvButton* btnVerificarRestauracao;
     TNvButton* btnValida;
+    TNvButton* btRelatorios;
     TNvButton* btnFechar;
     QGroupBox* grpDias;
     QLabel* lblDias;

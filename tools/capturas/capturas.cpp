@@ -16,11 +16,16 @@
 #include "framework/ServicoDialogos.h"
 #include "mdi/TfMdiChild.h"
 #include "parametros/TfrmParametrosFormulario.h"
+#include "reportengine/JanelaPrevia.h"
+#include "reports/TdmFastReport.h"
+#include "reports/TfrmFastRepSelec.h"
 #include "validation/TfrmValidaBkp.h"
 #include "widgets/AplicacaoZelt.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QEventLoop>
 #include <QDir>
 #include <QLineEdit>
 #include <QMdiSubWindow>
@@ -111,6 +116,58 @@ void capturarVerificacao(TfrmPrincipal& principal, const QString& saida)
     validacao->edtArq->setText(arquivo);
     validacao->btnValidaClick();
     salvar(validacao, QDir(saida).filePath(QStringLiteral("validacao_integridade.png")));
+// A few months of backups, so that the history has groups to show.
+void gravarHistoricoDemo(TSistema& sistema)
+{
+    const QDateTime inicio(QDate(2024, 3, 1), QTime(19, 30));
+    const char* tipos = "PUPCPXPUPA";
+    const char* usuarios[] = {"ADMIN", "MARIA", "JOAO"};
+    for (int i = 0; i < 40; ++i) {
+        sistema.ConexaoPrincipal->executar(
+            QStringLiteral("insert into LOG_BACKUP (ID_LB, TIPO_LB, DATA_LB, USUARIO_LB) values (0, :T, :D, :U)"),
+            {{QStringLiteral("T"), QString(QLatin1Char(tipos[i % 10]))},
+             {QStringLiteral("D"), inicio.addDays(i * 2).addSecs(i * 97)},
+             {QStringLiteral("U"), QString::fromLatin1(usuarios[i % 3])}});
+    }
+    sistema.ConexaoPrincipal->executar(QStringLiteral("commit"));
+}
+
+// The backup window's reports: the list, then the preview of "Histórico de Backups".
+void capturarRelatorios(QWidget* janelaBackup, const QString& saida)
+{
+    AmbienteRelatorios ambiente;
+    bool escolhido = false;
+    ambiente.selecionar = [&](const QList<LinhaRelatorio>& linhas) {
+        if (escolhido)
+            return 0;
+        escolhido = true;
+        TfrmFastRepSelec lista(linhas, janelaBackup);
+        lista.show();
+        salvar(&lista, QDir(saida).filePath(QStringLiteral("relatorios-lista.png")));
+        return linhas.value(0).codigo;
+    };
+    ambiente.mostrarPrevia = [&](JanelaPrevia& previa) {
+        previa.resize(980, 760);
+        previa.show();
+        QEventLoop espera;
+        QObject::connect(&previa, &JanelaPrevia::preparacaoConcluida, &espera, &QEventLoop::quit);
+        if (previa.preparando() || !previa.paginas()->concluida())
+            espera.exec();
+        previa.irParaPagina(0);
+        salvar(&previa, QDir(saida).filePath(QStringLiteral("relatorio-previa.png")));
+        // The PDF export as well, for a picture of the printed page (pdftoppm).
+        QEventLoop exportacao;
+        QObject::connect(&previa, &JanelaPrevia::exportacaoConcluida, &exportacao, &QEventLoop::quit);
+        previa.exportar(JanelaPrevia::Formato::Pdf, QDir(saida).filePath(QStringLiteral("relatorio.pdf")));
+        exportacao.exec();
+        previa.definirZoom(0.8);
+        previa.irParaPagina(previa.quantidadePaginas() - 1);
+        salvar(&previa, QDir(saida).filePath(QStringLiteral("relatorio-previa-ultima.png")));
+    };
+    TdmFastReport relatorios(janelaBackup, ambiente);
+    relatorios.Titulo = QStringLiteral("HISTÓRICO DE BACKUPS");
+    relatorios.Formulario = janelaBackup->objectName();
+    relatorios.ExecutarRelatorio();
 }
 
 } // namespace
@@ -161,8 +218,11 @@ int main(int argc, char** argv)
             editor.NvButton1Click();
         });
         editor.ShowModal();
-        if (TfMdiChild* backup = principal.janelaBackup())
+        if (TfMdiChild* backup = principal.janelaBackup()) {
             salvar(backup, QDir(saida).filePath(QStringLiteral("backup.png")));
+            gravarHistoricoDemo(sistema);
+            capturarRelatorios(backup, saida);
+        }
         ServicoDialogos::instalar(std::make_unique<DialogosMudos>());
         capturarVerificacao(principal, saida);
         SistemaAtual().FecharConexoes();
