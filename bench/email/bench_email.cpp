@@ -7,7 +7,7 @@
 #include "email/EnvioEmails.h"
 #include "email/MensagemMime.h"
 
-#include "CertificadosTeste.h"
+#include "ServidorSmtpTeste.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -5,8 +5,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -111,58 +109,6 @@ public:
 private:
     QTemporaryDir m_pasta;
     QProcess m_processo;
-};
-
-// What Python's own e-mail parser makes of a message (ler_mensagem.py), as JSON.
-inline QJsonObject lerMensagemComPython(const QByteArray& bruto)
-{
-    QTemporaryDir pasta;
-    const QString arquivo = QDir(pasta.path()).filePath(QStringLiteral("mensagem.eml"));
-    QFile f(arquivo);
-    f.open(QIODevice::WriteOnly);
-    f.write(bruto);
-    f.close();
-    QProcess python;
-    python.start(QStringLiteral("python3"),
-                 {QStringLiteral(ZELT_EMAIL_TESTES "/ler_mensagem.py"), arquivo});
-    python.waitForFinished(60000);
-    return QJsonDocument::fromJson(python.readAllStandardOutput()).object();
-}
-
-// The SMTP server (aiosmtpd), started for one test and stopped with it: user "vendas", password
-// "s3nha-do-smtp". modo: "starttls", "implicito" or "mudo"; derrubar: a recipient whose message
-// has its connection cut after the data.
-class ServidorSmtp : public PontaPython
-{
-public:
-    ServidorSmtp(const CertificadosTeste& certificados, const QString& modo,
-                 const QString& derrubar = {})
-        : PontaPython(QStringLiteral(ZELT_SERVIDOR_SMTP),
-                      QStringList{certificados.certificado, certificados.chave, modo,
-                                  QStringLiteral("vendas"), arquivoSenha()} +
-                          (derrubar.isEmpty() ? QStringList{} : QStringList{derrubar}))
-    {
-    }
-
-    QJsonObject envelope(const QString& nome) const
-    {
-        return QJsonDocument::fromJson(
-                   conteudo(QString(nome).replace(QStringLiteral(".eml"), QStringLiteral(".json"))))
-            .object();
-    }
-    int conexoes() const { return conteudo(QStringLiteral("conexoes")).count('\n'); }
-
-private:
-    // The server reads its password from a file, never its command line.
-    static QString arquivoSenha()
-    {
-        static QTemporaryDir pasta;
-        const QString caminho = QDir(pasta.path()).filePath(QStringLiteral("senha"));
-        QFile senha(caminho);
-        senha.open(QIODevice::WriteOnly);
-        senha.write("s3nha-do-smtp");
-        return caminho;
-    }
 };
 
 } // namespace zelt::teste

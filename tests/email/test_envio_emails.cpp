@@ -2,7 +2,7 @@
 // (aiosmtpd), the system's mail interface (msmtp pointed at that server) and a Gmail API peer.
 #include "email/EnvioEmails.h"
 
-#include "CertificadosTeste.h"
+#include "ServidorSmtpTeste.h"
 #include "support/PastaInstalacaoTeste.h"
 
 #include <QCoreApplication>

@@ -3,7 +3,7 @@
 #include "email/ErroEnvioEmail.h"
 #include "email/MensagemMime.h"
 
-#include "CertificadosTeste.h"
+#include "ServidorSmtpTeste.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The composer window "Enviar Email" on the demo database, sending to the loopback SMTP server.
 #include "email/TfrmEnviarEmailPadrao.h"
 
-#include "CertificadosTeste.h"
+#include "ServidorSmtpTeste.h"
 #include "config/TSistema.h"
 #include "data/TCampo.h"
 #include "data/TNvClientDataSet.h"

@@ -116,6 +116,8 @@ void capturarVerificacao(TfrmPrincipal& principal, const QString& saida)
     validacao->edtArq->setText(arquivo);
     validacao->btnValidaClick();
     salvar(validacao, QDir(saida).filePath(QStringLiteral("validacao_integridade.png")));
+}
+
 // A few months of backups, so that the history has groups to show.
 void gravarHistoricoDemo(TSistema& sistema)
 {
