@@ -33,7 +33,8 @@ Relatorio::Instantaneo vendasGrandes(int linhas)
 {
     auto t = std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"});
     for (int i = 0; i < linhas; ++i)
-        t->adicionar(QVariantList{QString("M%1").arg(i / 500), QString("Cliente %1").arg(i), i * 1.0, QDate(2024, 1, 1)});
+        t->adicionar(QVariantList{QString("M%1").arg(i / 500), QString("Cliente %1").arg(i),
+                                  i * 1.0, QDate(2024, 1, 1)});
     Relatorio r;
     r.carregar(definicaoVendas());
     r.definirDados("vendas", t);
@@ -105,7 +106,8 @@ TEST(JanelaPrevia, ZoomNavegacaoLocalizarSalvarEExportar)
     // Printing without a default printer says so.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         p.findChild<QAction*>("acImprimir")->trigger();
-        EXPECT_EQ(dialogos->gravados.last().texto, "Nenhuma impressora padrão configurada no sistema.");
+        EXPECT_EQ(dialogos->gravados.last().texto,
+                  "Nenhuma impressora padrão configurada no sistema.");
     }
 }
 
@@ -185,5 +187,6 @@ TEST(JanelaDialogoRelatorio, ControlesPorNomeEEventos)
     EXPECT_EQ(j.findChild<QListWidget*>("lista")->count(), 3);
     j.findChild<QPushButton*>("ok")->click();
     EXPECT_EQ(j.result(), QDialog::Accepted);
-    EXPECT_EQ(eventos, (QStringList{"combo:alteracao", "caixa:clique", "rapido:clique", "ok:clique"}));
+    EXPECT_EQ(eventos,
+              (QStringList{"combo:alteracao", "caixa:clique", "rapido:clique", "ok:clique"}));
 }
