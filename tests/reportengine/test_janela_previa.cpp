@@ -111,6 +111,21 @@ TEST(JanelaPrevia, ZoomNavegacaoLocalizarSalvarEExportar)
     }
 }
 
+TEST(JanelaPrevia, ConfigurarPaginaPreparaDeNovoNoPapelEscolhido)
+{
+    JanelaPrevia p(relatorioVendas().instantaneo(), JanelaPrevia::Opcoes{});
+    esperarPreparacao(p);
+    const int retrato = p.quantidadePaginas();
+    QSignalSpy pronta(&p, &JanelaPrevia::preparacaoConcluida);
+    p.aplicarLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+    ASSERT_TRUE(pronta.wait(30000));
+    const PaginaPreparada primeira = p.paginas()->pagina(0);
+    EXPECT_NEAR(primeira.largura, 297, 0.5);
+    EXPECT_NEAR(primeira.altura, 210, 0.5);
+    EXPECT_NE(p.quantidadePaginas(), retrato);
+}
+
 TEST(JanelaPrevia, ArquivoPreparadoInvalidoDizPorque)
 {
     DialogosGravados dialogos;

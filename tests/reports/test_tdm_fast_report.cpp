@@ -468,3 +468,34 @@ TEST(TfrmFastRepSelecTeste, ListaImprimeEFecha)
     outra.btDesistir->click();
     EXPECT_EQ(outra.codigoEscolhido(), 0);
 }
+
+TEST_F(Relatorios, DialogoCanceladoNaoImprimeEDevolveTudo)
+{
+    const int codigo = gravarRelatorio("frmClientes", "TD", kComDialogoTD);
+    // A stored order for the main dataset: applied while the dialog shows, undone after.
+    conexao().executar(
+        "insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO) "
+        "values (0, :C, 'frxDBDataset1', 'NOME_CL @DESC')",
+        {{"C", codigo}});
+    conexao().executar("commit");
+    JanelaTeste j;
+    QList<int> codigos{codigo};
+    QList<QStringList> textos;
+    int selecoes = 0;
+    QString ordemNoDialogo;
+    auto dialogo = [&](JanelaDialogoRelatorio& d) {
+        ordemNoDialogo = j.clientes->TextoEm(0, 1);
+        EXPECT_TRUE(d.findChild<QCheckBox*>("cbOrdenarDecrescente")->isChecked());
+        d.findChild<QPushButton*>("btCancelar")->click();
+        return d.result() == QDialog::Accepted;
+    };
+    TdmFastReport m(&j.janela, ambiente(&codigos, &textos, &selecoes, {}, dialogo));
+    m.DataSet = j.clientes;
+    m.Formulario = "frmClientes";
+    m.ExecutarRelatorio();
+    EXPECT_EQ(ordemNoDialogo, "Carla");
+    EXPECT_TRUE(textos.isEmpty());
+    EXPECT_EQ(selecoes, 2);
+    EXPECT_EQ(j.clientes->IndexFieldNames(), "COD_CL");
+    EXPECT_EQ(j.dsClientes->DataSet(), j.clientes);
+}
