@@ -11,7 +11,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
 {
     const QByteArray xml(reinterpret_cast<const char*>(dados), qsizetype(tamanho));
     try {
-        const zelt::DefinicaoRelatorio d = zelt::lerDefinicao(xml, [&](const QString&) { return xml; });
+        const zelt::DefinicaoRelatorio d =
+            zelt::lerDefinicao(xml, [&](const QString&) { return xml; });
         for (const zelt::PaginaRelatorio& p : d.paginas) {
             if (p.margemEsquerda + p.margemDireita >= p.largura)
                 std::abort();

@@ -20,9 +20,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QEventLoop>
 #include <QTimer>
 
 #include <cstdio>
@@ -60,8 +60,8 @@ const char* kDefinicao = R"(<relatorio nome="Bench">
 
 QVariantList linha(int i)
 {
-    return {i, QStringLiteral("Cliente número %1 da carteira").arg(i), QDate(2024, 1, 1).addDays(i % 365),
-            (i % 997) * 1.25, i / 250};
+    return {i, QStringLiteral("Cliente número %1 da carteira").arg(i),
+            QDate(2024, 1, 1).addDays(i % 365), (i % 997) * 1.25, i / 250};
 }
 
 const QStringList kCampos{"COD", "NOME", "DATA", "VALOR", "GRUPO"};
@@ -106,15 +106,18 @@ int medirPdf()
             for (const ItemPreparado& it : pg.itens) {
                 p.setFont(fonteQt(paginas->fonte(it.fonte)));
                 const QRectF& rr = it.retangulo;
-                p.drawText(QRectF(rr.x() * k, rr.y() * k, rr.width() * k, rr.height() * k), alinhamentoQt(it), it.texto);
+                p.drawText(QRectF(rr.x() * k, rr.y() * k, rr.width() * k, rr.height() * k),
+                           alinhamentoQt(it), it.texto);
             }
         }
     }
     const double piso = segundos(t);
-    std::printf("(a) %d linhas, %d páginas: preparação %.2f s, preparação + PDF %.2f s; piso (QPainter em "
-                "QPdfWriter, mesmos textos) %.2f s; razão %.2f (meta <= 2)\n",
-                kLinhas, paginas->quantidade(), preparo, motor, piso, motor / piso);
-    std::printf("(c) pico de memória residente: %.0f MB (meta <= 300 MB)\n", double(bench::memoria("VmHWM")) / 1048576.0);
+    std::printf(
+        "(a) %d linhas, %d páginas: preparação %.2f s, preparação + PDF %.2f s; piso (QPainter em "
+        "QPdfWriter, mesmos textos) %.2f s; razão %.2f (meta <= 2)\n",
+        kLinhas, paginas->quantidade(), preparo, motor, piso, motor / piso);
+    std::printf("(c) pico de memória residente: %.0f MB (meta <= 300 MB)\n",
+                double(bench::memoria("VmHWM")) / 1048576.0);
     QFile::remove(saida);
     QFile::remove(QDir::temp().filePath("zelt-bench-piso.pdf"));
     return 0;
@@ -174,11 +177,13 @@ int medirPrevia()
     amostra.start(5);
     espera.exec();
     medindo = false;
-    std::printf("(b) primeira página na tela: %.0f ms depois do clique (meta <= 300 ms); preparação "
-                "inteira: %.0f ms, %d páginas\n",
-                primeira, total, previa.quantidadePaginas());
-    std::printf("(d) maior pausa da linha da janela durante a preparação: %lld ms (meta <= 50 ms)\n",
-                static_cast<long long>(maiorPausa));
+    std::printf(
+        "(b) primeira página na tela: %.0f ms depois do clique (meta <= 300 ms); preparação "
+        "inteira: %.0f ms, %d páginas\n",
+        primeira, total, previa.quantidadePaginas());
+    std::printf(
+        "(d) maior pausa da linha da janela durante a preparação: %lld ms (meta <= 50 ms)\n",
+        static_cast<long long>(maiorPausa));
     return 0;
 }
 

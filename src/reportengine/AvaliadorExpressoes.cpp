@@ -65,9 +65,9 @@ AvaliadorExpressoes::AvaliadorExpressoes(const FuncoesUsuario* funcoes)
     if (m_funcoes) {
         for (const FuncaoUsuario& f : m_funcoes->funcoes()) {
             const QString nome = FuncoesUsuario::nomeDe(f.declaracao);
-            const QString corpo =
-                QStringLiteral("(function(){ return __zelt.chamar('%1', Array.prototype.slice.call(arguments)); })")
-                    .arg(nome.toUpper());
+            const QString corpo = QStringLiteral("(function(){ return __zelt.chamar('%1', "
+                                                 "Array.prototype.slice.call(arguments)); })")
+                                      .arg(nome.toUpper());
             const QJSValue fn = m_motor->evaluate(corpo);
             global.setProperty(nome, fn);
             global.setProperty(nome.toUpper(), fn);
@@ -123,7 +123,8 @@ int AvaliadorExpressoes::campoDe(const Fonte& f, const QString& nome) const
 
 void AvaliadorExpressoes::falharScript(const QString& expressao, const QString& motivo) const
 {
-    throw ErroRelatorio(QStringLiteral("Erro no script do relatório em \"%1\": %2").arg(expressao, motivo));
+    throw ErroRelatorio(
+        QStringLiteral("Erro no script do relatório em \"%1\": %2").arg(expressao, motivo));
 }
 
 QString AvaliadorExpressoes::reescreverAgregados(const QString& e, int escopo)
@@ -197,12 +198,14 @@ QString AvaliadorExpressoes::reescreverAgregados(const QString& e, int escopo)
 
 int AvaliadorExpressoes::compilar(const QString& expressao, int escopo)
 {
-    static const QRegularExpression campo(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)\\s*$"));
+    static const QRegularExpression campo(
+        QStringLiteral("^\\s*([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)\\s*$"));
     static const QRegularExpression nomeSimples(QStringLiteral("^\\s*([A-Za-z_]\\w*)\\s*$"));
     static const QRegularExpression agregadoInteiro(
         QStringLiteral("^\\s*(SUM|COUNT|AVG|MIN|MAX)\\s*\\((.*)\\)\\s*$"),
         QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression referencia(QStringLiteral("\\b([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)"));
+    static const QRegularExpression referencia(
+        QStringLiteral("\\b([A-Za-z_]\\w*)\\.([A-Za-z_]\\w*)"));
 
     Compilada c;
     c.texto = expressao;
@@ -238,7 +241,8 @@ int AvaliadorExpressoes::compilar(const QString& expressao, int escopo)
     }
     const QString reescrita = reescreverAgregados(expressao, escopo);
     if (const auto m = agregadoInteiro.match(expressao); m.hasMatch()) {
-        static const QRegularExpression soUmAgregado(QStringLiteral("^__zelt\\.agregado\\((\\d+)\\)$"));
+        static const QRegularExpression soUmAgregado(
+            QStringLiteral("^__zelt\\.agregado\\((\\d+)\\)$"));
         if (const auto a = soUmAgregado.match(reescrita); a.hasMatch()) {
             c.tipo = Tipo::Agregado;
             c.agregado = a.captured(1).toInt();
@@ -257,8 +261,9 @@ int AvaliadorExpressoes::compilar(const QString& expressao, int escopo)
         Fonte& fonte = m_fontes[size_t(f)];
         const int cp = campoDe(fonte, m.captured(2));
         if (cp < 0)
-            falharScript(expressao, QStringLiteral("o campo %1 não existe em %2")
-                                        .arg(m.captured(2), m.captured(1)));
+            falharScript(
+                expressao,
+                QStringLiteral("o campo %1 não existe em %2").arg(m.captured(2), m.captured(1)));
         bool ja = false;
         for (const UsoCampo& u : fonte.usados)
             ja = ja || u.nome == m.captured(2);
@@ -286,7 +291,8 @@ void AvaliadorExpressoes::sincronizar(const Compilada& c)
         for (const UsoCampo& u : fonte.usados) {
             const QVariant v = fonte.fonte->valor(fonte.linha, u.campo);
             // An empty field is null to the script, never an invalid date or a zero.
-            fonte.objeto.setProperty(u.nome, v.isNull() ? QJSValue(QJSValue::NullValue) : m_motor->toScriptValue(v));
+            fonte.objeto.setProperty(u.nome, v.isNull() ? QJSValue(QJSValue::NullValue)
+                                                        : m_motor->toScriptValue(v));
         }
         fonte.sincronizada = fonte.linha;
     }
@@ -410,12 +416,14 @@ QVariant AvaliadorExpressoes::chamarFuncao(const QString& nome, const QVariantLi
             throw ErroRelatorio(QStringLiteral("função %1 sem tratador").arg(nome));
         return m_funcoes->tratador()(nome, argumentos);
     } catch (const ErroZelt& e) {
-        m_motor->throwError(QJSValue::GenericError, QStringLiteral("%1: %2").arg(nome, e.mensagem()));
+        m_motor->throwError(QJSValue::GenericError,
+                            QStringLiteral("%1: %2").arg(nome, e.mensagem()));
     } catch (const std::exception& e) {
         m_motor->throwError(QJSValue::GenericError,
                             QStringLiteral("%1: %2").arg(nome, QString::fromUtf8(e.what())));
     } catch (...) {
-        m_motor->throwError(QJSValue::GenericError, QStringLiteral("%1: erro desconhecido").arg(nome));
+        m_motor->throwError(QJSValue::GenericError,
+                            QStringLiteral("%1: erro desconhecido").arg(nome));
     }
     return QVariant();
 }

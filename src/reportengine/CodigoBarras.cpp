@@ -43,13 +43,15 @@ void desenharCodigoBarras(QPainter& pintor, const QRectF& area, const QString& s
     simbolo->show_hrt = 0;
     const QByteArray utf8 = dados.toUtf8();
     const int erro = ZBarcode_Encode_and_Buffer_Vector(
-        simbolo.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()), 0);
+        simbolo.get(), reinterpret_cast<const unsigned char*>(utf8.constData()), int(utf8.size()),
+        0);
     pintor.save();
     if (erro >= ZINT_ERROR || !simbolo->vector || simbolo->vector->width <= 0 ||
         simbolo->vector->height <= 0) {
         pintor.setPen(Qt::red);
         pintor.drawText(area, Qt::AlignCenter | Qt::TextWordWrap,
-                        QStringLiteral("Código de barras inválido: %1").arg(QString::fromLatin1(simbolo->errtxt)));
+                        QStringLiteral("Código de barras inválido: %1")
+                            .arg(QString::fromLatin1(simbolo->errtxt)));
         pintor.restore();
         return;
     }
@@ -61,8 +63,8 @@ void desenharCodigoBarras(QPainter& pintor, const QRectF& area, const QString& s
     for (const zint_vector_rect* r = v->rectangles; r; r = r->next) {
         if (r->colour != -1 && r->colour != 7)
             continue; // only foreground bars; the background stays the page's
-        pintor.drawRect(QRectF(area.left() + r->x * sx, area.top() + r->y * sy, r->width * sx,
-                               r->height * sy));
+        pintor.drawRect(
+            QRectF(area.left() + r->x * sx, area.top() + r->y * sy, r->width * sx, r->height * sy));
     }
     pintor.restore();
 }

@@ -53,7 +53,7 @@ struct ObjetoRelatorio
     bool esticar = false;       // the height grows to the wrapped text (and the band with it)
     QString formato;            // display format of each expression's value
     QColor cor = Qt::black;
-    QColor corFundo;            // invalid: transparent
+    QColor corFundo; // invalid: transparent
     bool borda = false;
     double espessura = 0.2; // lines, rectangles, borders (mm)
     QByteArray imagem;      // Imagem: the picture's bytes (PNG or JPEG)
@@ -79,11 +79,11 @@ struct BandaRelatorio
     TipoBanda tipo = TipoBanda::DadosMestre;
     QString nome;
     double altura = 5.0;
-    QString dados;        // data bands: the dataset's name
-    QString mestre;       // detail band: name of its master band
-    QString ligacao;      // detail band: "CAMPO_DETALHE=CAMPO_MESTRE[;...]"
-    QString condicao;     // group header: the expression whose change starts a new group
-    QString grupo;        // group footer: name of its header (empty: paired by order)
+    QString dados;            // data bands: the dataset's name
+    QString mestre;           // detail band: name of its master band
+    QString ligacao;          // detail band: "CAMPO_DETALHE=CAMPO_MESTRE[;...]"
+    QString condicao;         // group header: the expression whose change starts a new group
+    QString grupo;            // group footer: name of its header (empty: paired by order)
     bool manterJunto = false; // group header: the whole group on one page when it fits
     bool repetir = false;     // data and group headers: printed again on each new page
     bool novaPagina = false;  // group header: each group after the first starts a page

@@ -36,11 +36,12 @@ int alinhamentoQt(const ItemPreparado& item)
     return flags;
 }
 
-void desenharPagina(QPainter& pintor, const PaginaPreparada& pagina, const PaginasPreparadas& paginas,
-                    double k, const QPointF& origem)
+void desenharPagina(QPainter& pintor, const PaginaPreparada& pagina,
+                    const PaginasPreparadas& paginas, double k, const QPointF& origem)
 {
     auto ret = [&](const QRectF& r) {
-        return QRectF(origem.x() + r.x() * k, origem.y() + r.y() * k, r.width() * k, r.height() * k);
+        return QRectF(origem.x() + r.x() * k, origem.y() + r.y() * k, r.width() * k,
+                      r.height() * k);
     };
     int fonteAtual = -1;
     for (const ItemPreparado& i : pagina.itens) {
@@ -65,12 +66,16 @@ void desenharPagina(QPainter& pintor, const PaginaPreparada& pagina, const Pagin
         }
         case ItemPreparado::Tipo::Linha:
             pintor.setPen(QPen(cor, std::max(1.0, double(i.espessura) * k)));
-            pintor.drawLine(QPointF(origem.x() + i.retangulo.left() * k, origem.y() + i.retangulo.top() * k),
-                            QPointF(origem.x() + i.retangulo.right() * k, origem.y() + i.retangulo.bottom() * k));
+            pintor.drawLine(
+                QPointF(origem.x() + i.retangulo.left() * k, origem.y() + i.retangulo.top() * k),
+                QPointF(origem.x() + i.retangulo.right() * k,
+                        origem.y() + i.retangulo.bottom() * k));
             break;
         case ItemPreparado::Tipo::Retangulo:
-            pintor.setPen(i.espessura > 0 ? QPen(cor, std::max(1.0, double(i.espessura) * k)) : QPen(Qt::NoPen));
-            pintor.setBrush(qAlpha(i.corFundo) != 0 ? QBrush(QColor::fromRgba(i.corFundo)) : QBrush(Qt::NoBrush));
+            pintor.setPen(i.espessura > 0 ? QPen(cor, std::max(1.0, double(i.espessura) * k))
+                                          : QPen(Qt::NoPen));
+            pintor.setBrush(qAlpha(i.corFundo) != 0 ? QBrush(QColor::fromRgba(i.corFundo))
+                                                    : QBrush(Qt::NoBrush));
             pintor.drawRect(r);
             pintor.setBrush(Qt::NoBrush);
             break;

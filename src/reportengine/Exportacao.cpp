@@ -55,7 +55,8 @@ void gravarTudo(const QString& caminho, const QByteArray& bytes)
 
 QString campoCsv(const QString& texto)
 {
-    if (!texto.contains(u';') && !texto.contains(u'"') && !texto.contains(u'\n') && !texto.contains(u'\r'))
+    if (!texto.contains(u';') && !texto.contains(u'"') && !texto.contains(u'\n') &&
+        !texto.contains(u'\r'))
         return texto;
     QString t = texto;
     t.replace(u'"', QStringLiteral("\"\""));
@@ -85,7 +86,8 @@ void exportarPdf(const PaginasPreparadas& paginas, const QString& caminho, const
         impressora.setDocName(opcoes.titulo);
         impressora.setCreator(QStringLiteral("Zelt"));
         PaginaPreparada primeira = paginas.pagina(0);
-        impressora.setPageSize(QPageSize(QSizeF(primeira.largura, primeira.altura), QPageSize::Millimeter));
+        impressora.setPageSize(
+            QPageSize(QSizeF(primeira.largura, primeira.altura), QPageSize::Millimeter));
         impressora.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
         QPainter pintor;
         if (!pintor.begin(&impressora))
@@ -96,7 +98,8 @@ void exportarPdf(const PaginasPreparadas& paginas, const QString& caminho, const
                 conferirCancelamentoExportacao(cancelado);
                 const PaginaPreparada pagina = p == 0 ? primeira : paginas.pagina(p);
                 if (p > 0) {
-                    impressora.setPageSize(QPageSize(QSizeF(pagina.largura, pagina.altura), QPageSize::Millimeter));
+                    impressora.setPageSize(
+                        QPageSize(QSizeF(pagina.largura, pagina.altura), QPageSize::Millimeter));
                     if (!impressora.newPage())
                         falhaGravacao(caminho, QStringLiteral("nova página recusada"));
                 }
@@ -117,7 +120,8 @@ void exportarPdf(const PaginasPreparadas& paginas, const QString& caminho, const
     substituir(temporario, caminho);
 }
 
-void exportarCsv(const PaginasPreparadas& paginas, const QString& caminho, const std::atomic<bool>* cancelado)
+void exportarCsv(const PaginasPreparadas& paginas, const QString& caminho,
+                 const std::atomic<bool>* cancelado)
 {
     QSaveFile f(caminho);
     if (!f.open(QIODevice::WriteOnly))
@@ -138,7 +142,8 @@ void exportarCsv(const PaginasPreparadas& paginas, const QString& caminho, const
         falhaGravacao(caminho, f.errorString());
 }
 
-void exportarTexto(const PaginasPreparadas& paginas, const QString& caminho, const std::atomic<bool>* cancelado)
+void exportarTexto(const PaginasPreparadas& paginas, const QString& caminho,
+                   const std::atomic<bool>* cancelado)
 {
     constexpr double kMmPorCaractere = 2.0;
     QSaveFile f(caminho);
@@ -146,36 +151,38 @@ void exportarTexto(const PaginasPreparadas& paginas, const QString& caminho, con
         falhaGravacao(caminho, f.errorString());
     bool ok = true;
     int paginaAtual = 0;
-    percorrerLinhas(paginas, false, cancelado, [&](int pagina, const std::vector<CelulaExportada>& linha) {
-        QString t;
-        if (pagina != paginaAtual) {
-            t += u'\f';
-            paginaAtual = pagina;
-        }
-        QString l;
-        for (const CelulaExportada& c : linha) {
-            const QString texto = QString(c.texto).replace(u'\n', u' ').replace(u'\r', u' ');
-            int coluna = int(std::lround(c.x / kMmPorCaractere));
-            const int largura = int(std::lround(c.largura / kMmPorCaractere));
-            const Alinhamento a = Alinhamento(c.item->alinhamento);
-            if (a == Alinhamento::Direita)
-                coluna += std::max(0, largura - int(texto.size()));
-            else if (a == Alinhamento::Centro)
-                coluna += std::max(0, (largura - int(texto.size())) / 2);
-            if (l.size() > 0 && coluna <= l.size())
-                coluna = int(l.size()) + 1; // never glue two values together
-            l += QString(coluna - l.size(), u' ');
-            l += texto;
-        }
-        t += l + u'\n';
-        const QByteArray b = t.toUtf8();
-        ok = ok && f.write(b) == b.size();
-    });
+    percorrerLinhas(
+        paginas, false, cancelado, [&](int pagina, const std::vector<CelulaExportada>& linha) {
+            QString t;
+            if (pagina != paginaAtual) {
+                t += u'\f';
+                paginaAtual = pagina;
+            }
+            QString l;
+            for (const CelulaExportada& c : linha) {
+                const QString texto = QString(c.texto).replace(u'\n', u' ').replace(u'\r', u' ');
+                int coluna = int(std::lround(c.x / kMmPorCaractere));
+                const int largura = int(std::lround(c.largura / kMmPorCaractere));
+                const Alinhamento a = Alinhamento(c.item->alinhamento);
+                if (a == Alinhamento::Direita)
+                    coluna += std::max(0, largura - int(texto.size()));
+                else if (a == Alinhamento::Centro)
+                    coluna += std::max(0, (largura - int(texto.size())) / 2);
+                if (l.size() > 0 && coluna <= l.size())
+                    coluna = int(l.size()) + 1; // never glue two values together
+                l += QString(coluna - l.size(), u' ');
+                l += texto;
+            }
+            t += l + u'\n';
+            const QByteArray b = t.toUtf8();
+            ok = ok && f.write(b) == b.size();
+        });
     if (!ok || !f.commit())
         falhaGravacao(caminho, f.errorString());
 }
 
-void exportarXlsx(const PaginasPreparadas& paginas, const QString& caminho, const std::atomic<bool>* cancelado)
+void exportarXlsx(const PaginasPreparadas& paginas, const QString& caminho,
+                  const std::atomic<bool>* cancelado)
 {
     // Columns: the left edges of the texts, merged within a millimetre.
     std::set<long> bordas;
@@ -214,27 +221,30 @@ void exportarXlsx(const PaginasPreparadas& paginas, const QString& caminho, cons
     lxw_row_t linhaPlanilha = 0;
     bool ok = true;
     try {
-        percorrerLinhas(paginas, true, cancelado, [&](int, const std::vector<CelulaExportada>& linha) {
-            for (const CelulaExportada& c : linha) {
-                const int col = coluna[std::lround(c.x)];
-                larguras[size_t(col)] = std::max(larguras[size_t(col)], double(c.texto.size()));
-                lxw_error e;
-                if (c.item->numerico) {
-                    e = worksheet_write_number(folha, linhaPlanilha, lxw_col_t(col), c.item->numero,
-                                               std::floor(c.item->numero) == c.item->numero &&
-                                                       !c.texto.contains(u',')
-                                                   ? formatoInteiro
-                                                   : formatoDecimal);
-                } else {
-                    const QByteArray utf8 = c.texto.toUtf8();
-                    e = worksheet_write_string(folha, linhaPlanilha, lxw_col_t(col), utf8.constData(), nullptr);
+        percorrerLinhas(
+            paginas, true, cancelado, [&](int, const std::vector<CelulaExportada>& linha) {
+                for (const CelulaExportada& c : linha) {
+                    const int col = coluna[std::lround(c.x)];
+                    larguras[size_t(col)] = std::max(larguras[size_t(col)], double(c.texto.size()));
+                    lxw_error e;
+                    if (c.item->numerico) {
+                        e = worksheet_write_number(
+                            folha, linhaPlanilha, lxw_col_t(col), c.item->numero,
+                            std::floor(c.item->numero) == c.item->numero && !c.texto.contains(u',')
+                                ? formatoInteiro
+                                : formatoDecimal);
+                    } else {
+                        const QByteArray utf8 = c.texto.toUtf8();
+                        e = worksheet_write_string(folha, linhaPlanilha, lxw_col_t(col),
+                                                   utf8.constData(), nullptr);
+                    }
+                    ok = ok && e == LXW_NO_ERROR;
                 }
-                ok = ok && e == LXW_NO_ERROR;
-            }
-            ++linhaPlanilha;
-            if (linhaPlanilha >= LXW_ROW_MAX)
-                throw ErroRelatorio(QStringLiteral("O relatório tem linhas demais para uma planilha"));
-        });
+                ++linhaPlanilha;
+                if (linhaPlanilha >= LXW_ROW_MAX)
+                    throw ErroRelatorio(
+                        QStringLiteral("O relatório tem linhas demais para uma planilha"));
+            });
     } catch (...) {
         workbook_close(livro);
         QFile::remove(temporario);
@@ -250,7 +260,8 @@ void exportarXlsx(const PaginasPreparadas& paginas, const QString& caminho, cons
     substituir(temporario, caminho);
 }
 
-void exportarHtml(const PaginasPreparadas& paginas, const QString& caminho, const std::atomic<bool>* cancelado)
+void exportarHtml(const PaginasPreparadas& paginas, const QString& caminho,
+                  const std::atomic<bool>* cancelado)
 {
     constexpr double k = 96.0 / 25.4; // CSS pixels per millimetre
     const QFileInfo fi(caminho);
@@ -267,18 +278,21 @@ void exportarHtml(const PaginasPreparadas& paginas, const QString& caminho, cons
     };
 
     QString h;
-    h += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Relatório</title>\n"
-                        "<style>body{background:#888;margin:0;padding:8px}"
-                        ".p{position:relative;background:#fff;margin:0 auto 8px auto;overflow:hidden}"
-                        ".t{position:absolute;overflow:hidden;white-space:pre;line-height:1.15}"
-                        ".w{white-space:pre-wrap}"
-                        "svg{position:absolute;left:0;top:0}</style></head><body>\n");
+    h += QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Relatório</title>\n"
+        "<style>body{background:#888;margin:0;padding:8px}"
+        ".p{position:relative;background:#fff;margin:0 auto 8px auto;overflow:hidden}"
+        ".t{position:absolute;overflow:hidden;white-space:pre;line-height:1.15}"
+        ".w{white-space:pre-wrap}"
+        "svg{position:absolute;left:0;top:0}</style></head><body>\n");
     const int n = paginas.quantidade();
     for (int p = 0; p < n; ++p) {
         conferirCancelamentoExportacao(cancelado);
         const PaginaPreparada pg = paginas.pagina(p);
         const double w = pg.largura * k, ht = pg.altura * k;
-        h += QStringLiteral("<div class=\"p\" style=\"width:%1px;height:%2px\">\n").arg(w, 0, 'f', 0).arg(ht, 0, 'f', 0);
+        h += QStringLiteral("<div class=\"p\" style=\"width:%1px;height:%2px\">\n")
+                 .arg(w, 0, 'f', 0)
+                 .arg(ht, 0, 'f', 0);
         QString svg;
         for (const ItemPreparado& i : pg.itens) {
             const QRectF r(i.retangulo.x() * k, i.retangulo.y() * k, i.retangulo.width() * k,
@@ -287,12 +301,20 @@ void exportarHtml(const PaginasPreparadas& paginas, const QString& caminho, cons
             switch (i.tipo) {
             case ItemPreparado::Tipo::Texto: {
                 const FonteRelatorio f = paginas.fonte(i.fonte);
-                const char* alinh = i.alinhamento == 1 ? "center" : i.alinhamento == 2 ? "right" : "left";
-                QString estilo = QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;font-family:'%5';"
-                                                "font-size:%6pt;color:%7;text-align:%8")
-                                     .arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1)
-                                     .arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1)
-                                     .arg(escaparHtml(f.familia)).arg(f.tamanho).arg(cor).arg(QLatin1String(alinh));
+                const char* alinh = i.alinhamento == 1   ? "center"
+                                    : i.alinhamento == 2 ? "right"
+                                                         : "left";
+                QString estilo =
+                    QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;font-family:'%5';"
+                                   "font-size:%6pt;color:%7;text-align:%8")
+                        .arg(r.x(), 0, 'f', 1)
+                        .arg(r.y(), 0, 'f', 1)
+                        .arg(r.width(), 0, 'f', 1)
+                        .arg(r.height(), 0, 'f', 1)
+                        .arg(escaparHtml(f.familia))
+                        .arg(f.tamanho)
+                        .arg(cor)
+                        .arg(QLatin1String(alinh));
                 if (f.negrito)
                     estilo += QStringLiteral(";font-weight:bold");
                 if (f.italico)
@@ -300,7 +322,8 @@ void exportarHtml(const PaginasPreparadas& paginas, const QString& caminho, cons
                 if (f.sublinhado)
                     estilo += QStringLiteral(";text-decoration:underline");
                 if (qAlpha(i.corFundo))
-                    estilo += QStringLiteral(";background:%1").arg(QColor::fromRgba(i.corFundo).name());
+                    estilo +=
+                        QStringLiteral(";background:%1").arg(QColor::fromRgba(i.corFundo).name());
                 if (i.borda)
                     estilo += QStringLiteral(";box-sizing:border-box;border:1px solid %1").arg(cor);
                 h += QStringLiteral("<div class=\"t%1\" style=\"%2\">%3</div>\n")
@@ -309,16 +332,26 @@ void exportarHtml(const PaginasPreparadas& paginas, const QString& caminho, cons
                 break;
             }
             case ItemPreparado::Tipo::Linha:
-                svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" stroke-width=\"%6\"/>")
-                           .arg(i.retangulo.left() * k).arg(i.retangulo.top() * k)
-                           .arg(i.retangulo.right() * k).arg(i.retangulo.bottom() * k)
-                           .arg(cor).arg(std::max(1.0, double(i.espessura) * k));
+                svg += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" "
+                                      "stroke-width=\"%6\"/>")
+                           .arg(i.retangulo.left() * k)
+                           .arg(i.retangulo.top() * k)
+                           .arg(i.retangulo.right() * k)
+                           .arg(i.retangulo.bottom() * k)
+                           .arg(cor)
+                           .arg(std::max(1.0, double(i.espessura) * k));
                 break;
             case ItemPreparado::Tipo::Retangulo:
-                svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" stroke=\"%5\" stroke-width=\"%6\" fill=\"%7\"/>")
-                           .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()).arg(cor)
+                svg += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
+                                      "stroke=\"%5\" stroke-width=\"%6\" fill=\"%7\"/>")
+                           .arg(r.x())
+                           .arg(r.y())
+                           .arg(r.width())
+                           .arg(r.height())
+                           .arg(cor)
                            .arg(i.espessura > 0 ? std::max(1.0, double(i.espessura) * k) : 0.0)
-                           .arg(qAlpha(i.corFundo) ? QColor::fromRgba(i.corFundo).name() : QStringLiteral("none"));
+                           .arg(qAlpha(i.corFundo) ? QColor::fromRgba(i.corFundo).name()
+                                                   : QStringLiteral("none"));
                 break;
             case ItemPreparado::Tipo::Imagem:
             case ItemPreparado::Tipo::CodigoBarras: {
@@ -331,20 +364,28 @@ void exportarHtml(const PaginasPreparadas& paginas, const QString& caminho, cons
                                  QImage::Format_ARGB32);
                     img.fill(Qt::white);
                     QPainter pintor(&img);
-                    desenharCodigoBarras(pintor, QRectF(0, 0, img.width(), img.height()), i.simbologia,
-                                         i.texto, QColor::fromRgba(i.cor));
+                    desenharCodigoBarras(pintor, QRectF(0, 0, img.width(), img.height()),
+                                         i.simbologia, i.texto, QColor::fromRgba(i.cor));
                 }
                 if (img.isNull())
                     break;
-                h += QStringLiteral("<img src=\"%1\" style=\"position:absolute;left:%2px;top:%3px;width:%4px;height:%5px\">\n")
-                         .arg(escaparHtml(gravarPng(img))).arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1)
-                         .arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1);
+                h += QStringLiteral(
+                         "<img src=\"%1\" "
+                         "style=\"position:absolute;left:%2px;top:%3px;width:%4px;height:%5px\">\n")
+                         .arg(escaparHtml(gravarPng(img)))
+                         .arg(r.x(), 0, 'f', 1)
+                         .arg(r.y(), 0, 'f', 1)
+                         .arg(r.width(), 0, 'f', 1)
+                         .arg(r.height(), 0, 'f', 1);
                 break;
             }
             }
         }
         if (!svg.isEmpty()) {
-            h += QStringLiteral("<svg width=\"%1\" height=\"%2\">%3</svg>\n").arg(w, 0, 'f', 0).arg(ht, 0, 'f', 0).arg(svg);
+            h += QStringLiteral("<svg width=\"%1\" height=\"%2\">%3</svg>\n")
+                     .arg(w, 0, 'f', 0)
+                     .arg(ht, 0, 'f', 0)
+                     .arg(svg);
         }
         h += QStringLiteral("</div>\n");
     }

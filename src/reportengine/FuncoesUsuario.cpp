@@ -8,8 +8,9 @@ namespace zelt {
 
 QString FuncoesUsuario::nomeDe(const QString& declaracao)
 {
-    static const QRegularExpression padrao(QStringLiteral("^\\s*function\\s+([A-Za-z_]\\w*)\\s*\\("),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression padrao(
+        QStringLiteral("^\\s*function\\s+([A-Za-z_]\\w*)\\s*\\("),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = padrao.match(declaracao);
     return m.hasMatch() ? m.captured(1) : QString();
 }

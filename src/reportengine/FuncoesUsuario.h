@@ -19,7 +19,8 @@ struct FuncaoUsuario
     QString descricao;
 };
 
-using TratadorFuncoes = std::function<QVariant(const QString& nomeMaiusculo, const QVariantList& argumentos)>;
+using TratadorFuncoes =
+    std::function<QVariant(const QString& nomeMaiusculo, const QVariantList& argumentos)>;
 
 class FuncoesUsuario
 {

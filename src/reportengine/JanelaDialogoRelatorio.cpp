@@ -10,7 +10,8 @@
 
 namespace zelt {
 
-JanelaDialogoRelatorio::JanelaDialogoRelatorio(PaginaDialogo& pagina, Tratador tratador, QWidget* pai)
+JanelaDialogoRelatorio::JanelaDialogoRelatorio(PaginaDialogo& pagina, Tratador tratador,
+                                               QWidget* pai)
     : QDialog(pai), m_pagina(pagina), m_tratador(std::move(tratador))
 {
     setObjectName(pagina.nome);
@@ -26,7 +27,8 @@ JanelaDialogoRelatorio::JanelaDialogoRelatorio(PaginaDialogo& pagina, Tratador t
         case TipoControle::Lista: {
             auto* l = new QListWidget(this);
             connect(l, &QListWidget::currentRowChanged, this, [this, nome] { lerDoWidget(nome); });
-            connect(l, &QListWidget::itemDoubleClicked, this, [this, nome] { disparar(nome, QStringLiteral("duploClique")); });
+            connect(l, &QListWidget::itemDoubleClicked, this,
+                    [this, nome] { disparar(nome, QStringLiteral("duploClique")); });
             w = l;
             break;
         }
@@ -57,7 +59,8 @@ JanelaDialogoRelatorio::JanelaDialogoRelatorio(PaginaDialogo& pagina, Tratador t
         case TipoControle::BotaoRapido: {
             auto* b = new QToolButton(this);
             b->setText(c.texto);
-            connect(b, &QToolButton::clicked, this, [this, nome] { disparar(nome, QStringLiteral("clique")); });
+            connect(b, &QToolButton::clicked, this,
+                    [this, nome] { disparar(nome, QStringLiteral("clique")); });
             w = b;
             break;
         }

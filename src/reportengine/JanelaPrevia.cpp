@@ -30,7 +30,10 @@ namespace zelt {
 class VisaoPagina : public QWidget
 {
 public:
-    explicit VisaoPagina(QWidget* pai) : QWidget(pai) { setObjectName(QStringLiteral("visaoPagina")); }
+    explicit VisaoPagina(QWidget* pai) : QWidget(pai)
+    {
+        setObjectName(QStringLiteral("visaoPagina"));
+    }
 
     void mostrar(const QImage& imagem)
     {
@@ -115,8 +118,10 @@ void JanelaPrevia::montarBarra()
         const char* texto;
         Formato formato;
     } formatos[] = {
-        {"acExportarPdf", "Arquivo PDF", Formato::Pdf},     {"acExportarHtml", "Página HTML", Formato::Html},
-        {"acExportarCsv", "Arquivo CSV", Formato::Csv},     {"acExportarTexto", "Texto simples", Formato::Texto},
+        {"acExportarPdf", "Arquivo PDF", Formato::Pdf},
+        {"acExportarHtml", "Página HTML", Formato::Html},
+        {"acExportarCsv", "Arquivo CSV", Formato::Csv},
+        {"acExportarTexto", "Texto simples", Formato::Texto},
         {"acExportarXlsx", "Planilha Excel (.xlsx)", Formato::Xlsx},
     };
     for (const auto& f : formatos) {
@@ -145,7 +150,8 @@ void JanelaPrevia::montarBarra()
     exportar->setPopupMode(QToolButton::InstantPopup);
     m_barra->addWidget(exportar);
     m_barra->addSeparator();
-    acao(QStringLiteral("acZoomMenos"), QStringLiteral("-"), [this] { definirZoom(m_zoom / 1.25); });
+    acao(QStringLiteral("acZoomMenos"), QStringLiteral("-"),
+         [this] { definirZoom(m_zoom / 1.25); });
     m_rotuloZoom = new QLabel(m_barra);
     m_rotuloZoom->setObjectName(QStringLiteral("lbZoom"));
     m_barra->addWidget(m_rotuloZoom);
@@ -174,17 +180,18 @@ void JanelaPrevia::montarBarra()
     });
     m_barra->addWidget(m_numeroPagina);
     acao(QStringLiteral("acProxima"), QStringLiteral(">"), [this] { irParaPagina(m_pagina + 1); });
-    acao(QStringLiteral("acUltima"), QStringLiteral(">|"), [this] { irParaPagina(quantidadePaginas() - 1); });
+    acao(QStringLiteral("acUltima"), QStringLiteral(">|"),
+         [this] { irParaPagina(quantidadePaginas() - 1); });
     m_barra->addSeparator();
     acao(QStringLiteral("acConfigurarPagina"), QStringLiteral("Configurar página"), [this] {
         if (ocupado() || !m_relatorio.definicao || m_relatorio.definicao->paginas.empty())
             return;
         const PaginaRelatorio& p = m_relatorio.definicao->paginas.front();
         QPrinter impressora;
-        impressora.setPageLayout(QPageLayout(QPageSize(QSizeF(p.largura, p.altura), QPageSize::Millimeter),
-                                             QPageLayout::Portrait,
-                                             QMarginsF(p.margemEsquerda, p.margemSuperior, p.margemDireita, p.margemInferior),
-                                             QPageLayout::Millimeter));
+        impressora.setPageLayout(QPageLayout(
+            QPageSize(QSizeF(p.largura, p.altura), QPageSize::Millimeter), QPageLayout::Portrait,
+            QMarginsF(p.margemEsquerda, p.margemSuperior, p.margemDireita, p.margemInferior),
+            QPageLayout::Millimeter));
         QPageSetupDialog dialogo(&impressora, this);
         if (dialogo.exec() == QDialog::Accepted)
             aplicarLayout(impressora.pageLayout());
@@ -226,7 +233,8 @@ void JanelaPrevia::iniciarPreparacao()
 
 bool JanelaPrevia::preparando() const
 {
-    return m_preparacao && m_preparacao->emAndamento() && !m_paginas->concluida() && m_erro.isEmpty();
+    return m_preparacao && m_preparacao->emAndamento() && !m_paginas->concluida() &&
+           m_erro.isEmpty();
 }
 
 bool JanelaPrevia::ocupado() const
@@ -236,7 +244,8 @@ bool JanelaPrevia::ocupado() const
         return true;
     }
     if (m_trabalho && m_trabalho->isRunning()) {
-        Informacao(QStringLiteral("Aguarde: a exportação ou impressão anterior ainda não terminou."));
+        Informacao(
+            QStringLiteral("Aguarde: a exportação ou impressão anterior ainda não terminou."));
         return true;
     }
     return false;
@@ -351,7 +360,8 @@ bool JanelaPrevia::localizar(const QString& texto)
                 mostrarPagina();
                 // Scroll the match into view.
                 const double k = logicalDpiX() * m_zoom / 25.4;
-                m_rolagem->ensureVisible(int(m_achado.center().x() * k), int(m_achado.center().y() * k));
+                m_rolagem->ensureVisible(int(m_achado.center().x() * k),
+                                         int(m_achado.center().y() * k));
                 return true;
             }
         }
@@ -366,11 +376,12 @@ void JanelaPrevia::escolherExportacao(Formato formato)
 {
     if (ocupado())
         return;
-    static const char* filtros[] = {"Arquivo PDF (*.pdf)", "Página HTML (*.html)", "Arquivo CSV (*.csv)",
-                                    "Texto (*.txt)", "Planilha Excel (*.xlsx)"};
+    static const char* filtros[] = {"Arquivo PDF (*.pdf)", "Página HTML (*.html)",
+                                    "Arquivo CSV (*.csv)", "Texto (*.txt)",
+                                    "Planilha Excel (*.xlsx)"};
     static const char* extensoes[] = {".pdf", ".html", ".csv", ".txt", ".xlsx"};
-    QString caminho = ServicoDialogos::atual().escolherArquivo(
-        PedidoArquivo{QStringLiteral("Exportar"), QString(), QString::fromUtf8(filtros[int(formato)]), true});
+    QString caminho = ServicoDialogos::atual().escolherArquivo(PedidoArquivo{
+        QStringLiteral("Exportar"), QString(), QString::fromUtf8(filtros[int(formato)]), true});
     if (caminho.isEmpty())
         return;
     if (QFileInfo(caminho).suffix().isEmpty())
@@ -381,7 +392,8 @@ void JanelaPrevia::escolherExportacao(Formato formato)
     });
 }
 
-void JanelaPrevia::exportar(Formato formato, const QString& caminho, std::function<void(const QString&)> aoTerminar)
+void JanelaPrevia::exportar(Formato formato, const QString& caminho,
+                            std::function<void(const QString&)> aoTerminar)
 {
     if (ocupado())
         return;
@@ -460,10 +472,12 @@ void JanelaPrevia::imprimir()
             impressora.setDocName(titulo);
             impressora.setFullPage(true);
             const PaginaPreparada primeira = paginas->pagina(0);
-            impressora.setPageSize(QPageSize(QSizeF(primeira.largura, primeira.altura), QPageSize::Millimeter));
+            impressora.setPageSize(
+                QPageSize(QSizeF(primeira.largura, primeira.altura), QPageSize::Millimeter));
             QPainter pintor;
             if (!pintor.begin(&impressora))
-                throw ErroRelatorio(QStringLiteral("A impressora \"%1\" não aceitou o trabalho").arg(padrao.printerName()));
+                throw ErroRelatorio(QStringLiteral("A impressora \"%1\" não aceitou o trabalho")
+                                        .arg(padrao.printerName()));
             const double k = impressora.resolution() / 25.4;
             for (int i = 0; i < paginas->quantidade() && !m_cancelarTrabalho; ++i) {
                 if (i > 0)

@@ -66,7 +66,8 @@ public:
         Texto,
         Xlsx,
     };
-    void exportar(Formato formato, const QString& caminho, std::function<void(const QString&)> aoTerminar = {});
+    void exportar(Formato formato, const QString& caminho,
+                  std::function<void(const QString&)> aoTerminar = {});
     // Prints every page on the given printer (the default one when null).
     void imprimir();
     void salvarPreparado(const QString& caminho);

@@ -52,8 +52,7 @@ struct Contexto
         return tem(nome) ? xml.attributes().value(QLatin1String(nome)).toString() : padrao;
     }
 
-    double numero(const char* nome, double padrao, double minimo = -1e6,
-                  double maximo = 1e6) const
+    double numero(const char* nome, double padrao, double minimo = -1e6, double maximo = 1e6) const
     {
         if (!tem(nome))
             return padrao;
@@ -85,7 +84,8 @@ struct Contexto
             return padrao;
         const QColor c = QColor::fromString(texto(nome));
         if (!c.isValid())
-            falhar(QStringLiteral("cor inválida em %1=\"%2\"").arg(QLatin1String(nome), texto(nome)));
+            falhar(
+                QStringLiteral("cor inválida em %1=\"%2\"").arg(QLatin1String(nome), texto(nome)));
         return c;
     }
 
@@ -176,7 +176,8 @@ ObjetoRelatorio lerObjeto(Contexto& c)
         o.espessura = c.numero("espessura", 0.2, 0, 20);
         c.conteudo();
     } else if (nome == u"retangulo") {
-        c.conferirAtributos({"nome", "x", "y", "largura", "altura", "cor", "corFundo", "espessura"});
+        c.conferirAtributos(
+            {"nome", "x", "y", "largura", "altura", "cor", "corFundo", "espessura"});
         o.tipo = TipoObjeto::Retangulo;
         lerPosicao(c, o);
         o.cor = c.cor("cor", Qt::black);
@@ -195,11 +196,12 @@ ObjetoRelatorio lerObjeto(Contexto& c)
         o.tipo = TipoObjeto::CodigoBarras;
         lerPosicao(c, o);
         o.simbologia = c.texto("tipo", QStringLiteral("code128"));
-        static const QSet<QString> simbologias = {QStringLiteral("code128"), QStringLiteral("ean13"),
-                                                   QStringLiteral("qrcode"), QStringLiteral("code39"),
-                                                   QStringLiteral("itf")};
+        static const QSet<QString> simbologias = {QStringLiteral("code128"),
+                                                  QStringLiteral("ean13"), QStringLiteral("qrcode"),
+                                                  QStringLiteral("code39"), QStringLiteral("itf")};
         if (!simbologias.contains(o.simbologia))
-            c.falhar(QStringLiteral("tipo de código de barras desconhecido \"%1\"").arg(o.simbologia));
+            c.falhar(
+                QStringLiteral("tipo de código de barras desconhecido \"%1\"").arg(o.simbologia));
         o.cor = c.cor("cor", Qt::black);
         o.conteudo = c.conteudo();
     } else {
@@ -224,7 +226,8 @@ BandaRelatorio lerBanda(Contexto& c)
     b.manterJunto = c.logico("manterJunto", false);
     b.repetir = c.logico("repetir", false);
     b.novaPagina = c.logico("novaPagina", false);
-    if ((b.tipo == TipoBanda::DadosMestre || b.tipo == TipoBanda::DadosDetalhe) && b.dados.isEmpty())
+    if ((b.tipo == TipoBanda::DadosMestre || b.tipo == TipoBanda::DadosDetalhe) &&
+        b.dados.isEmpty())
         c.falhar(QStringLiteral("banda de dados \"%1\" sem o atributo dados").arg(b.nome));
     if (b.tipo == TipoBanda::DadosDetalhe && (b.mestre.isEmpty() || b.ligacao.isEmpty()))
         c.falhar(QStringLiteral("banda de detalhe \"%1\" sem mestre ou ligacao").arg(b.nome));
@@ -254,7 +257,8 @@ PaginaRelatorio lerPagina(Contexto& c, const PaginaRelatorio* base)
     std::vector<BandaRelatorio> proprias;
     while (c.xml.readNextStartElement()) {
         if (c.xml.name() != u"banda")
-            c.falhar(QStringLiteral("objeto desconhecido <%1> na página").arg(c.xml.name().toString()));
+            c.falhar(
+                QStringLiteral("objeto desconhecido <%1> na página").arg(c.xml.name().toString()));
         proprias.push_back(lerBanda(c));
     }
     // The template's bands stay unless the page has one of the same name (or, for the bands a
@@ -306,7 +310,8 @@ PaginaRelatorio lerPagina(Contexto& c, const PaginaRelatorio* base)
                 c.falhar(QStringLiteral("banda de detalhe \"%1\": mestre \"%2\" não existe")
                              .arg(b.nome, b.mestre));
             if (m == &b)
-                c.falhar(QStringLiteral("banda de detalhe \"%1\" é mestre de si mesma").arg(b.nome));
+                c.falhar(
+                    QStringLiteral("banda de detalhe \"%1\" é mestre de si mesma").arg(b.nome));
         }
         if (b.tipo == TipoBanda::RodapeGrupo && !b.grupo.isEmpty()) {
             const BandaRelatorio* g = p.bandaPorNome(b.grupo);
@@ -349,7 +354,8 @@ ControleDialogo lerControle(Contexto& c)
     while (c.xml.readNextStartElement()) {
         if (c.xml.name() != u"item" ||
             (ct.tipo != TipoControle::Lista && ct.tipo != TipoControle::Combo))
-            c.falhar(QStringLiteral("objeto desconhecido <%1> no controle").arg(c.xml.name().toString()));
+            c.falhar(QStringLiteral("objeto desconhecido <%1> no controle")
+                         .arg(c.xml.name().toString()));
         c.conferirAtributos({});
         ct.itens << c.conteudo();
     }
@@ -384,7 +390,8 @@ DefinicaoRelatorio ler(const QByteArray& bytes, const QString& origem,
         c.falhar(xml.hasError() ? xml.errorString() : QStringLiteral("documento vazio"));
     }
     if (xml.name() != u"relatorio")
-        c.falhar(QStringLiteral("o elemento raiz deve ser <relatorio>, não <%1>").arg(xml.name().toString()));
+        c.falhar(QStringLiteral("o elemento raiz deve ser <relatorio>, não <%1>")
+                     .arg(xml.name().toString()));
     c.conferirAtributos({"nome", "modelo", "versao"});
     if (c.tem("versao") && c.texto("versao") != u"1")
         c.falhar(QStringLiteral("versão de formato desconhecida \"%1\"").arg(c.texto("versao")));
@@ -395,15 +402,17 @@ DefinicaoRelatorio ler(const QByteArray& bytes, const QString& origem,
     if (!d.modelo.isEmpty()) {
         if (cadeia.contains(d.modelo, Qt::CaseInsensitive) ||
             cadeia.size() >= kProfundidadeMaximaModelos)
-            c.falhar(QStringLiteral("modelos recursivos: %1 -> %2").arg(cadeia.join(u" -> "), d.modelo));
+            c.falhar(
+                QStringLiteral("modelos recursivos: %1 -> %2").arg(cadeia.join(u" -> "), d.modelo));
         if (!carregador)
-            c.falhar(QStringLiteral("modelo base \"%1\" pedido, mas nenhum modelo disponível").arg(d.modelo));
+            c.falhar(QStringLiteral("modelo base \"%1\" pedido, mas nenhum modelo disponível")
+                         .arg(d.modelo));
         const QByteArray bytesModelo = carregador(d.modelo);
         if (bytesModelo.isEmpty())
             c.falhar(QStringLiteral("modelo base \"%1\" não encontrado").arg(d.modelo));
         cadeia << d.modelo;
-        DefinicaoRelatorio base = ler(bytesModelo, QStringLiteral("modelo %1").arg(d.modelo),
-                                      carregador, cadeia);
+        DefinicaoRelatorio base =
+            ler(bytesModelo, QStringLiteral("modelo %1").arg(d.modelo), carregador, cadeia);
         cadeia.removeLast();
         d.dados = std::move(base.dados);
         d.dialogos = std::move(base.dialogos);
@@ -431,7 +440,8 @@ DefinicaoRelatorio ler(const QByteArray& bytes, const QString& origem,
             d.dialogos.push_back(std::move(dl));
         } else if (nome == u"pagina") {
             const size_t i = d.paginas.size();
-            d.paginas.push_back(lerPagina(c, i < paginasModelo.size() ? &paginasModelo[i] : nullptr));
+            d.paginas.push_back(
+                lerPagina(c, i < paginasModelo.size() ? &paginasModelo[i] : nullptr));
         } else {
             c.falhar(QStringLiteral("objeto desconhecido <%1>").arg(nome.toString()));
         }

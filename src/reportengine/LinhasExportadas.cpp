@@ -33,9 +33,10 @@ void percorrerLinhas(const PaginasPreparadas& paginas, bool soCorpoRepetido,
             }
             textos.push_back(&i);
         }
-        std::stable_sort(textos.begin(), textos.end(), [](const ItemPreparado* a, const ItemPreparado* b) {
-            return a->retangulo.top() < b->retangulo.top();
-        });
+        std::stable_sort(textos.begin(), textos.end(),
+                         [](const ItemPreparado* a, const ItemPreparado* b) {
+                             return a->retangulo.top() < b->retangulo.top();
+                         });
         size_t i = 0;
         while (i < textos.size()) {
             const double topo = textos[i]->retangulo.top();
@@ -46,8 +47,9 @@ void percorrerLinhas(const PaginasPreparadas& paginas, bool soCorpoRepetido,
                                                 paginas.textoFinal(it->texto)});
                 ++i;
             }
-            std::stable_sort(linha.begin(), linha.end(),
-                             [](const CelulaExportada& a, const CelulaExportada& b) { return a.x < b.x; });
+            std::stable_sort(
+                linha.begin(), linha.end(),
+                [](const CelulaExportada& a, const CelulaExportada& b) { return a.x < b.x; });
             aoLer(p, linha);
         }
     }

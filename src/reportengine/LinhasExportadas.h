@@ -19,9 +19,9 @@ struct CelulaExportada
 };
 
 // soCorpoRepetido: page headers only from the first page, page footers only from the last.
-void percorrerLinhas(const PaginasPreparadas& paginas, bool soCorpoRepetido,
-                     const std::atomic<bool>* cancelado,
-                     const std::function<void(int pagina, const std::vector<CelulaExportada>& linha)>& aoLer);
+void percorrerLinhas(
+    const PaginasPreparadas& paginas, bool soCorpoRepetido, const std::atomic<bool>* cancelado,
+    const std::function<void(int pagina, const std::vector<CelulaExportada>& linha)>& aoLer);
 
 void conferirCancelamentoExportacao(const std::atomic<bool>* cancelado);
 

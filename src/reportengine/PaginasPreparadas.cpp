@@ -75,11 +75,12 @@ PaginaPreparada desserializarPagina(const QByteArray& bytes)
 
 PaginasPreparadas::PaginasPreparadas()
 {
-    auto temporario = std::make_unique<QTemporaryFile>(QDir::tempPath() +
-                                                       QStringLiteral("/zelt-paginas-XXXXXX"));
+    auto temporario =
+        std::make_unique<QTemporaryFile>(QDir::tempPath() + QStringLiteral("/zelt-paginas-XXXXXX"));
     if (!temporario->open())
-        throw ErroRelatorio(QStringLiteral("Não foi possível criar o arquivo temporário das páginas: %1")
-                                .arg(temporario->errorString()));
+        throw ErroRelatorio(
+            QStringLiteral("Não foi possível criar o arquivo temporário das páginas: %1")
+                .arg(temporario->errorString()));
     m_caminhoArquivo = temporario->fileName();
     m_arquivo = std::move(temporario);
 }
@@ -113,8 +114,9 @@ void PaginasPreparadas::gravarBytes(const QByteArray& bytes)
 {
     const qint64 posicao = m_arquivo->size();
     if (!m_arquivo->seek(posicao) || m_arquivo->write(bytes) != bytes.size())
-        throw ErroRelatorio(QStringLiteral("Não foi possível gravar as páginas no arquivo temporário: %1")
-                                .arg(m_arquivo->errorString()));
+        throw ErroRelatorio(
+            QStringLiteral("Não foi possível gravar as páginas no arquivo temporário: %1")
+                .arg(m_arquivo->errorString()));
     m_posicoes.emplace_back(posicao, bytes.size());
 }
 
@@ -156,10 +158,12 @@ PaginaPreparada PaginasPreparadas::pagina(int indice) const
     const auto [posicao, tamanho] = m_posicoes[size_t(indice)];
     m_arquivo->flush();
     if (!m_arquivo->seek(posicao))
-        throw ErroRelatorio(QStringLiteral("Não foi possível ler as páginas: %1").arg(m_arquivo->errorString()));
+        throw ErroRelatorio(
+            QStringLiteral("Não foi possível ler as páginas: %1").arg(m_arquivo->errorString()));
     const QByteArray bytes = m_arquivo->read(tamanho);
     if (bytes.size() != tamanho)
-        throw ErroRelatorio(QStringLiteral("Não foi possível ler as páginas: %1").arg(m_arquivo->errorString()));
+        throw ErroRelatorio(
+            QStringLiteral("Não foi possível ler as páginas: %1").arg(m_arquivo->errorString()));
     auto p = std::make_shared<const PaginaPreparada>(desserializarPagina(bytes));
     if (m_cache.size() >= kPaginasEmCache)
         m_cache.erase(m_cache.begin());
@@ -196,7 +200,8 @@ void PaginasPreparadas::salvar(const QString& caminho) const
     const int n = quantidade();
     QSaveFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly))
-        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(caminho, arquivo.errorString()));
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2")
+                                .arg(caminho, arquivo.errorString()));
     QDataStream s(&arquivo);
     s.setVersion(QDataStream::Qt_6_4);
     {
@@ -213,14 +218,16 @@ void PaginasPreparadas::salvar(const QString& caminho) const
     for (int i = 0; i < n; ++i)
         s << serializarPagina(pagina(i));
     if (s.status() != QDataStream::Ok || !arquivo.commit())
-        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2").arg(caminho, arquivo.errorString()));
+        throw ErroRelatorio(QStringLiteral("Não foi possível gravar \"%1\": %2")
+                                .arg(caminho, arquivo.errorString()));
 }
 
 std::unique_ptr<PaginasPreparadas> PaginasPreparadas::carregar(const QString& caminho)
 {
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw ErroRelatorio(QStringLiteral("Não foi possível abrir \"%1\": %2").arg(caminho, arquivo.errorString()));
+        throw ErroRelatorio(QStringLiteral("Não foi possível abrir \"%1\": %2")
+                                .arg(caminho, arquivo.errorString()));
     QDataStream s(&arquivo);
     s.setVersion(QDataStream::Qt_6_4);
     QByteArray assinatura(kAssinatura.size(), '\0');

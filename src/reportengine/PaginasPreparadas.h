@@ -36,9 +36,9 @@ struct ItemPreparado
     QRgb cor = 0xff000000;
     QRgb corFundo = 0; // alpha 0: none
     float espessura = 0.2f;
-    QString texto;     // Texto; CodigoBarras: the data
-    QString simbologia; // CodigoBarras
-    qint32 imagem = -1; // Imagem: index of the picture
+    QString texto;         // Texto; CodigoBarras: the data
+    QString simbologia;    // CodigoBarras
+    qint32 imagem = -1;    // Imagem: index of the picture
     bool numerico = false; // the text shows this number (spreadsheets keep it a number)
     double numero = 0;
 };

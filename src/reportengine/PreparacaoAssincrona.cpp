@@ -25,8 +25,9 @@ void PreparacaoAssincrona::iniciar()
         return;
     m_thread = QThread::create([this] {
         try {
-            Relatorio::preparar(m_entrada, *m_paginas, &m_cancelado,
-                                [this](int n) { emit paginasProntas(n); }, &m_interruptor);
+            Relatorio::preparar(
+                m_entrada, *m_paginas, &m_cancelado, [this](int n) { emit paginasProntas(n); },
+                &m_interruptor);
             emit concluida();
         } catch (const PreparacaoCancelada&) {
             // the owner asked for it: nothing to report

@@ -201,7 +201,8 @@ private:
     {
         std::vector<Detalhe> detalhes;
         if (profundidade > 8)
-            throw ErroRelatorio(QStringLiteral("Bandas de detalhe encadeadas demais em \"%1\"").arg(mestre.nome));
+            throw ErroRelatorio(
+                QStringLiteral("Bandas de detalhe encadeadas demais em \"%1\"").arg(mestre.nome));
         for (const BandaRelatorio& b : p.bandas) {
             if (b.tipo != TipoBanda::DadosDetalhe || b.mestre != mestre.nome)
                 continue;
@@ -216,7 +217,8 @@ private:
                 const int cd = lados.size() == 2 ? fd->campos().indexOf(lados[0].trimmed()) : -1;
                 const int cm = lados.size() == 2 ? fm->campos().indexOf(lados[1].trimmed()) : -1;
                 if (cd < 0 || cm < 0)
-                    throw ErroRelatorio(QStringLiteral("Banda \"%1\": ligação inválida \"%2\"").arg(b.nome, par));
+                    throw ErroRelatorio(
+                        QStringLiteral("Banda \"%1\": ligação inválida \"%2\"").arg(b.nome, par));
                 dt.camposDetalhe.push_back(cd);
                 dt.camposMestre.push_back(cm);
             }
@@ -250,7 +252,8 @@ private:
         }
         QString t;
         for (const Parte& p : oc.partes)
-            t += p.expressao >= 0 ? formatarValor(m_av.avaliar(p.expressao), oc.objeto->formato) : p.literal;
+            t += p.expressao >= 0 ? formatarValor(m_av.avaliar(p.expressao), oc.objeto->formato)
+                                  : p.literal;
         return t;
     }
 
@@ -391,7 +394,8 @@ private:
         }
         for (int g = 0; g < m_gruposAbertos; ++g) {
             if (m_grupos[size_t(g)].cabecalho.banda->repetir) {
-                const Medida m = medir(m_grupos[size_t(g)].cabecalho, int(TipoBanda::CabecalhoGrupo));
+                const Medida m =
+                    medir(m_grupos[size_t(g)].cabecalho, int(TipoBanda::CabecalhoGrupo));
                 colocar(m, m_y);
                 m_y += m.altura;
             }
@@ -442,8 +446,8 @@ private:
     void imprimirDetalhes(const std::vector<Detalhe>& detalhes)
     {
         for (const Detalhe& dt : detalhes) {
-            const auto it = dt.indice.find(chave(m_av.fonte(dt.fonteMestre), m_av.linha(dt.fonteMestre),
-                                                 dt.camposMestre));
+            const auto it = dt.indice.find(
+                chave(m_av.fonte(dt.fonteMestre), m_av.linha(dt.fonteMestre), dt.camposMestre));
             if (it == dt.indice.end())
                 continue;
             int numero = 0;
@@ -489,12 +493,17 @@ private:
         m_primeiraDaSecao = true;
         m_dadosEmCurso = false;
         m_gruposAbertos = 0;
-        m_titulo = compilar(p.banda(TipoBanda::TituloRelatorio), AvaliadorExpressoes::kSemAgregados);
+        m_titulo =
+            compilar(p.banda(TipoBanda::TituloRelatorio), AvaliadorExpressoes::kSemAgregados);
         m_resumo = compilar(p.banda(TipoBanda::Resumo), AvaliadorExpressoes::kEscopoRelatorio);
-        m_cabecalhoPagina = compilar(p.banda(TipoBanda::CabecalhoPagina), AvaliadorExpressoes::kSemAgregados);
-        m_rodapePagina = compilar(p.banda(TipoBanda::RodapePagina), AvaliadorExpressoes::kEscopoPagina);
-        m_cabecalhoDados = compilar(p.banda(TipoBanda::CabecalhoDados), AvaliadorExpressoes::kSemAgregados);
-        m_rodapeDados = compilar(p.banda(TipoBanda::RodapeDados), AvaliadorExpressoes::kEscopoRelatorio);
+        m_cabecalhoPagina =
+            compilar(p.banda(TipoBanda::CabecalhoPagina), AvaliadorExpressoes::kSemAgregados);
+        m_rodapePagina =
+            compilar(p.banda(TipoBanda::RodapePagina), AvaliadorExpressoes::kEscopoPagina);
+        m_cabecalhoDados =
+            compilar(p.banda(TipoBanda::CabecalhoDados), AvaliadorExpressoes::kSemAgregados);
+        m_rodapeDados =
+            compilar(p.banda(TipoBanda::RodapeDados), AvaliadorExpressoes::kEscopoRelatorio);
         const BandaRelatorio* mestre = p.banda(TipoBanda::DadosMestre);
         m_mestre = compilar(mestre, AvaliadorExpressoes::kSemAgregados);
 
@@ -515,10 +524,12 @@ private:
         for (size_t g = 0; g < cabecalhos.size(); ++g) {
             Grupo gr;
             gr.cabecalho = compilar(cabecalhos[g], AvaliadorExpressoes::kSemAgregados);
-            gr.condicao = m_av.compilar(cabecalhos[g]->condicao, AvaliadorExpressoes::kSemAgregados);
+            gr.condicao =
+                m_av.compilar(cabecalhos[g]->condicao, AvaliadorExpressoes::kSemAgregados);
             const BandaRelatorio* rodape = nullptr;
             for (const BandaRelatorio& b : p.bandas) {
-                if (b.tipo == TipoBanda::RodapeGrupo && b.grupo == cabecalhos[g]->nome && !b.grupo.isEmpty())
+                if (b.tipo == TipoBanda::RodapeGrupo && b.grupo == cabecalhos[g]->nome &&
+                    !b.grupo.isEmpty())
                     rodape = &b;
             }
             const size_t interno = cabecalhos.size() - 1 - g;
@@ -552,7 +563,8 @@ private:
                 std::vector<QString> valores(m_grupos.size());
                 for (size_t g = 0; g < m_grupos.size(); ++g) {
                     valores[g] = valorGrupo(m_grupos[g]);
-                    if (quebra == int(m_grupos.size()) && (linha == 0 || valores[g] != m_grupos[g].valorAtual))
+                    if (quebra == int(m_grupos.size()) &&
+                        (linha == 0 || valores[g] != m_grupos[g].valorAtual))
                         quebra = int(g);
                 }
                 if (linha > 0 && quebra < int(m_grupos.size())) {
@@ -656,7 +668,8 @@ void InterruptorPreparacao::interromper()
 
 void prepararRelatorio(const EntradaPreparacao& entrada, PaginasPreparadas& saida,
                        const std::atomic<bool>* cancelado,
-                       const std::function<void(int paginas)>& aoAvancar, InterruptorPreparacao* interruptor)
+                       const std::function<void(int paginas)>& aoAvancar,
+                       InterruptorPreparacao* interruptor)
 {
     if (!entrada.definicao)
         throw ErroRelatorio(QStringLiteral("Nenhum relatório carregado"));

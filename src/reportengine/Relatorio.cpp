@@ -57,8 +57,10 @@ Relatorio::Instantaneo Relatorio::instantaneo() const
     return i;
 }
 
-void Relatorio::preparar(const Instantaneo& i, PaginasPreparadas& saida, const std::atomic<bool>* cancelado,
-                         const std::function<void(int)>& aoAvancar, InterruptorPreparacao* interruptor)
+void Relatorio::preparar(const Instantaneo& i, PaginasPreparadas& saida,
+                         const std::atomic<bool>* cancelado,
+                         const std::function<void(int)>& aoAvancar,
+                         InterruptorPreparacao* interruptor)
 {
     EntradaPreparacao e;
     e.definicao = i.definicao.get();

@@ -40,7 +40,10 @@ public:
 
     void definirDados(const QString& nome, std::shared_ptr<const FonteDados> fonte);
     void limparDados() { m_fontes.clear(); }
-    std::shared_ptr<const FonteDados> dados(const QString& nome) const { return m_fontes.value(nome); }
+    std::shared_ptr<const FonteDados> dados(const QString& nome) const
+    {
+        return m_fontes.value(nome);
+    }
     QStringList nomesDados() const { return m_fontes.keys(); }
 
     // A snapshot of what a preparation needs, safe to hand to another thread.

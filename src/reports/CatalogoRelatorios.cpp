@@ -28,32 +28,41 @@ std::optional<RelatorioArmazenado> lerLinha(QSqlQuery& q)
 
 std::optional<RelatorioArmazenado> relatorioPorCodigo(TCRSQLConnection& conexao, int codigo)
 {
-    QSqlQuery q = conexao.executar(QStringLiteral("select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP from REPORTS where CODIGO_RP=:CODIGO"),
-                                   {{QStringLiteral("CODIGO"), codigo}});
+    QSqlQuery q = conexao.executar(
+        QStringLiteral(
+            "select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP from REPORTS where CODIGO_RP=:CODIGO"),
+        {{QStringLiteral("CODIGO"), codigo}});
     return lerLinha(q);
 }
 
 std::optional<RelatorioArmazenado> relatorioPorNome(TCRSQLConnection& conexao, const QString& nome)
 {
     const QString arquivo = QFileInfo(QString(nome).replace(u'\\', u'/')).fileName();
-    QSqlQuery q = conexao.executar(QStringLiteral("select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP from REPORTS where NOMEARQUIVO_RP=:NOME"),
-                                   {{QStringLiteral("NOME"), arquivo}});
+    QSqlQuery q = conexao.executar(
+        QStringLiteral(
+            "select ARQUIVO_RP, ORDEM_RP, DESCRICAO_RP from REPORTS where NOMEARQUIVO_RP=:NOME"),
+        {{QStringLiteral("NOME"), arquivo}});
     return lerLinha(q);
 }
 
-std::shared_ptr<TabelaMemoria> lerDadosDefinidos(TCRSQLConnection& conexao, const DadosDefinidos& dados)
+std::shared_ptr<TabelaMemoria> lerDadosDefinidos(TCRSQLConnection& conexao,
+                                                 const DadosDefinidos& dados)
 {
     QString sql = dados.sql.trimmed();
     while (sql.endsWith(u';'))
         sql.chop(1);
-    static const QRegularExpression consulta(QStringLiteral("^(select|with)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression consulta(QStringLiteral("^(select|with)\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
     if (!consulta.match(sql).hasMatch() || sql.contains(u';'))
-        throw ErroRelatorio(QStringLiteral("Os dados \"%1\" do relatório devem ser uma única consulta SELECT.").arg(dados.nome));
+        throw ErroRelatorio(
+            QStringLiteral("Os dados \"%1\" do relatório devem ser uma única consulta SELECT.")
+                .arg(dados.nome));
     QSqlQuery q;
     try {
         q = conexao.executar(sql);
     } catch (const ErroZelt& e) {
-        throw ErroRelatorio(QStringLiteral("Os dados \"%1\" do relatório não puderam ser lidos: %2").arg(dados.nome, e.mensagem()));
+        throw ErroRelatorio(QStringLiteral("Os dados \"%1\" do relatório não puderam ser lidos: %2")
+                                .arg(dados.nome, e.mensagem()));
     }
     QStringList campos;
     const QSqlRecord registro = q.record();

@@ -28,6 +28,7 @@ std::optional<RelatorioArmazenado> relatorioPorNome(TCRSQLConnection& conexao, c
 
 // Runs the SQL a definition holds for one of its datasets. Only a single SELECT (or WITH) is
 // accepted: the text comes from the database, not from this program. Raises ErroRelatorio.
-std::shared_ptr<TabelaMemoria> lerDadosDefinidos(TCRSQLConnection& conexao, const DadosDefinidos& dados);
+std::shared_ptr<TabelaMemoria> lerDadosDefinidos(TCRSQLConnection& conexao,
+                                                 const DadosDefinidos& dados);
 
 } // namespace zelt

@@ -25,7 +25,8 @@ QStringList camposDe(TNvClientDataSet* ds)
 } // namespace
 
 CopiaDataSet::CopiaDataSet(TNvClientDataSet* dataSet, QObject* dono)
-    : QObject(dono), m_dataSet(dataSet), m_tabela(std::make_shared<TabelaMemoria>(camposDe(dataSet), false))
+    : QObject(dono), m_dataSet(dataSet),
+      m_tabela(std::make_shared<TabelaMemoria>(camposDe(dataSet), false))
 {
     m_total = dataSet && dataSet->Active() ? dataSet->RecordCount() : 0;
 }

@@ -31,8 +31,8 @@ const AbrirComposerEmail& composerEmail()
 
 QStringList argumentosXdgEmail(const QString& corpoHtml, const QString& caminhoAnexo)
 {
-    return {QStringLiteral("--utf8"), QStringLiteral("--body"), corpoHtml, QStringLiteral("--attach"),
-            caminhoAnexo};
+    return {QStringLiteral("--utf8"), QStringLiteral("--body"), corpoHtml,
+            QStringLiteral("--attach"), caminhoAnexo};
 }
 
 QString pastaNovaParaEmail()
@@ -46,7 +46,8 @@ QString pastaNovaParaEmail()
     QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QTemporaryDir pasta(base + QStringLiteral("/envio-XXXXXX"));
     if (!pasta.isValid())
-        throw ErroRelatorio(QStringLiteral("Não foi possível criar uma pasta em \"%1\": %2").arg(base, pasta.errorString()));
+        throw ErroRelatorio(QStringLiteral("Não foi possível criar uma pasta em \"%1\": %2")
+                                .arg(base, pasta.errorString()));
     // The mail program reads the files after we return: the folder stays.
     pasta.setAutoRemove(false);
     QFile::setPermissions(pasta.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);

@@ -10,8 +10,8 @@ namespace zelt {
 // Opens the program's e-mail composer with a subject, an HTML body and an attachment. The
 // application sets it at start-up (the composer lives above the reports); unset, mailing a report
 // with EMAIL_PADRAO "S" says the composer is not available.
-using AbrirComposerEmail =
-    std::function<void(const QString& assunto, const QString& corpoHtml, const QString& caminhoAnexo)>;
+using AbrirComposerEmail = std::function<void(const QString& assunto, const QString& corpoHtml,
+                                              const QString& caminhoAnexo)>;
 void definirComposerEmail(AbrirComposerEmail abrir);
 const AbrirComposerEmail& composerEmail();
 

@@ -31,12 +31,14 @@ void registrarFuncoesZelt(FuncoesUsuario& f)
     const QString categoria = QString::fromUtf8(kCategoriaFuncoesZelt);
     f.registrar(QStringLiteral("function ExtensoMoeda(xValor: Currency): string"),
                 QStringLiteral("Valor por Extenso - Moeda"), categoria);
-    f.registrar(QStringLiteral("function Extenso(xValor: Currency): string"), QStringLiteral("Valor por Extenso"),
-                categoria);
+    f.registrar(QStringLiteral("function Extenso(xValor: Currency): string"),
+                QStringLiteral("Valor por Extenso"), categoria);
     f.registrar(QStringLiteral("function RemoveCaracterString(xValor, xCaracter: String): string"),
                 QStringLiteral("Remove caractere de String"), categoria);
-    f.registrar(QStringLiteral("function SubstituiCaracterString(xValor, xCaracter, xSubstituto: String): string"),
-                QStringLiteral("Substitui um caractere por outro caractere dentro da String"), categoria);
+    f.registrar(
+        QStringLiteral(
+            "function SubstituiCaracterString(xValor, xCaracter, xSubstituto: String): string"),
+        QStringLiteral("Substitui um caractere por outro caractere dentro da String"), categoria);
     f.registrar(QStringLiteral("function ProximoDiaUtil(xData: Date): Date"),
                 QStringLiteral("Retorna o próximo dia útil da data informada"), categoria);
     f.registrar(QStringLiteral("function FormatarCpfCnpj(xCpfCnpj: String): string"),
@@ -53,7 +55,8 @@ QVariant frxReportUserFunction(const QString& nome, const QVariantList& a)
     if (nome == u"REMOVECARACTERSTRING")
         return RemoveCaracterString(a.value(0).toString(), a.value(1).toString());
     if (nome == u"SUBSTITUICARACTERSTRING")
-        return SubstituiCaracterString(a.value(0).toString(), a.value(1).toString(), a.value(2).toString());
+        return SubstituiCaracterString(a.value(0).toString(), a.value(1).toString(),
+                                       a.value(2).toString());
     if (nome == u"PROXIMODIAUTIL")
         return ProximoDiaUtil(dataDe(a.value(0)));
     if (nome == u"FORMATARCPFCNPJ")

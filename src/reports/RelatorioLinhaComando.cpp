@@ -22,7 +22,9 @@ int falha(std::FILE* erro, int codigo, const QString& texto)
 
 QString relatorioBase(TSistema& s)
 {
-    const QString v = s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("RELATORIO_BASE")).trimmed();
+    const QString v =
+        s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("RELATORIO_BASE"))
+            .trimmed();
     if (v.isEmpty())
         return QStringLiteral("RelatorioBase2.fr3");
     bool numero = false;
@@ -35,10 +37,13 @@ QString relatorioBase(TSistema& s)
 int executarRelatorioLinhaComando(const QStringList& argumentos, std::FILE* saida, std::FILE* erro)
 {
     QCommandLineParser linha;
-    linha.addOption({QStringLiteral("codigo"), QStringLiteral("Código do relatório (REPORTS.CODIGO_RP)."), QStringLiteral("N")});
+    linha.addOption({QStringLiteral("codigo"),
+                     QStringLiteral("Código do relatório (REPORTS.CODIGO_RP)."),
+                     QStringLiteral("N")});
     const char* formatos[] = {"pdf", "csv", "xlsx", "texto", "html"};
     for (const char* f : formatos)
-        linha.addOption({QLatin1String(f), QStringLiteral("Exporta para o arquivo."), QStringLiteral("ARQ")});
+        linha.addOption(
+            {QLatin1String(f), QStringLiteral("Exporta para o arquivo."), QStringLiteral("ARQ")});
     if (!linha.parse(argumentos))
         return falha(erro, 2, linha.errorText());
     bool ok = false;
@@ -55,7 +60,9 @@ int executarRelatorioLinhaComando(const QStringList& argumentos, std::FILE* said
         }
     }
     if (formato.isEmpty())
-        return falha(erro, 2, QStringLiteral("informe o arquivo de saída: --pdf, --csv, --xlsx, --texto ou --html"));
+        return falha(
+            erro, 2,
+            QStringLiteral("informe o arquivo de saída: --pdf, --csv, --xlsx, --texto ou --html"));
     if (arquivo.isEmpty())
         return falha(erro, 2, QStringLiteral("nome de arquivo vazio"));
 
@@ -71,7 +78,9 @@ int executarRelatorioLinhaComando(const QStringList& argumentos, std::FILE* said
         TCRSQLConnection& conexao = *s.ConexaoPrincipal;
         const auto armazenado = relatorioPorCodigo(conexao, codigo);
         if (!armazenado)
-            return falha(erro, 1, QStringLiteral("o relatório de código %1 não existe na tabela REPORTS").arg(codigo));
+            return falha(erro, 1,
+                         QStringLiteral("o relatório de código %1 não existe na tabela REPORTS")
+                             .arg(codigo));
         const QString base = relatorioBase(s);
         Relatorio r;
         r.carregar(armazenado->definicao, [&](const QString&) {
@@ -80,15 +89,17 @@ int executarRelatorioLinhaComando(const QStringList& argumentos, std::FILE* said
         });
         registrarFuncoesZelt(r.funcoes());
         r.adicionarVariavel(QStringLiteral("TITULO_RELATORIO"), armazenado->descricao);
-        r.adicionarVariavel(QStringLiteral("NOME_EMPRESA"),
-                            s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("NOME_EMPRESA")));
+        r.adicionarVariavel(
+            QStringLiteral("NOME_EMPRESA"),
+            s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("NOME_EMPRESA")));
         r.adicionarVariavel(QStringLiteral("COD_EMPRESA"), s.NomeEmpresa);
         r.adicionarVariavel(QStringLiteral("CODIGO_RELATORIO"), codigo);
         for (const DadosDefinidos& d : r.definicao().dados)
             r.definirDados(d.nome, lerDadosDefinidos(conexao, d));
         const auto paginas = r.preparar();
         if (formato == u"pdf") {
-            const bool embutir = s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("EMBUTIR_FONTES_PDF")) == u"S";
+            const bool embutir = s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"),
+                                                QStringLiteral("EMBUTIR_FONTES_PDF")) == u"S";
             exportarPdf(*paginas, arquivo, OpcoesPdf{embutir, armazenado->descricao});
         } else if (formato == u"csv") {
             exportarCsv(*paginas, arquivo);

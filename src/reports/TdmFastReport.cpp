@@ -61,10 +61,14 @@ TdmFastReport::TdmFastReport(QWidget* dono, AmbienteRelatorios ambiente)
 {
     setObjectName(QStringLiteral("dmFastReport"));
     TSistema& s = SistemaAtual();
-    m_nomeEmpresa = s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("NOME_EMPRESA"));
-    m_relatorioBase = nomeRelatorioBase(s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("RELATORIO_BASE")));
-    m_emailProprio = s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("EMAIL_PADRAO")) == u"S";
-    m_embutirFontes = s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("EMBUTIR_FONTES_PDF")) == u"S";
+    m_nomeEmpresa =
+        s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("NOME_EMPRESA"));
+    m_relatorioBase = nomeRelatorioBase(
+        s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("RELATORIO_BASE")));
+    m_emailProprio =
+        s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"), QStringLiteral("EMAIL_PADRAO")) == u"S";
+    m_embutirFontes = s.LerParametro(QStringLiteral("CONFIG_RELATORIOS"),
+                                     QStringLiteral("EMBUTIR_FONTES_PDF")) == u"S";
     registrarFuncoesZelt(m_relatorio.funcoes());
     if (!m_ambiente.selecionar) {
         m_ambiente.selecionar = [this](const QList<LinhaRelatorio>& linhas) {
@@ -74,7 +78,9 @@ TdmFastReport::TdmFastReport(QWidget* dono, AmbienteRelatorios ambiente)
         };
     }
     if (!m_ambiente.mostrarDialogo)
-        m_ambiente.mostrarDialogo = [](JanelaDialogoRelatorio& j) { return j.exec() == QDialog::Accepted; };
+        m_ambiente.mostrarDialogo = [](JanelaDialogoRelatorio& j) {
+            return j.exec() == QDialog::Accepted;
+        };
     if (!m_ambiente.mostrarPrevia)
         m_ambiente.mostrarPrevia = [](JanelaPrevia& j) { j.exec(); };
     if (!m_ambiente.iniciarPrograma) {
@@ -88,7 +94,8 @@ TdmFastReport::~TdmFastReport() = default;
 
 bool TdmFastReport::ehClientDataSet(const TNvClientDataSet* ds) const
 {
-    return ds && QLatin1String(ds->metaObject()->className()) == QLatin1String("zelt::TNvClientDataSet");
+    return ds &&
+           QLatin1String(ds->metaObject()->className()) == QLatin1String("zelt::TNvClientDataSet");
 }
 
 QString TdmFastReport::cdsRepFormPADRAO_RPGetText(const QVariant& valor)
@@ -205,10 +212,12 @@ bool TdmFastReport::SelecionarRelatorio()
         return false;
     }
     // The form name is bound, never spliced into the statement.
-    QSqlQuery q = conexao().executar(QStringLiteral("select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, ORDEM_RP, USUARIO_RP from REPORTS\n"
-                                                    "where FORMULARIO_RP = :FORMULARIO\n"
-                                                    "order by DESCRICAO_RP"),
-                                     {{QStringLiteral("FORMULARIO"), Formulario}});
+    QSqlQuery q = conexao().executar(
+        QStringLiteral(
+            "select CODIGO_RP, DESCRICAO_RP, PADRAO_RP, ORDEM_RP, USUARIO_RP from REPORTS\n"
+            "where FORMULARIO_RP = :FORMULARIO\n"
+            "order by DESCRICAO_RP"),
+        {{QStringLiteral("FORMULARIO"), Formulario}});
     m_linhas.clear();
     while (q.next()) {
         LinhaRelatorio l;
@@ -220,7 +229,8 @@ bool TdmFastReport::SelecionarRelatorio()
         m_linhas.append(l);
     }
     if (m_linhas.isEmpty()) {
-        Alerta(QStringLiteral("DMFastReport: Não existe nenhum relatório configurado para o formulário \"") +
+        Alerta(QStringLiteral(
+                   "DMFastReport: Não existe nenhum relatório configurado para o formulário \"") +
                Formulario + QStringLiteral("\"."));
         return false;
     }
@@ -230,12 +240,17 @@ bool TdmFastReport::SelecionarRelatorio()
 
 void TdmFastReport::CarregarRelatorio(Relatorio& relatorio, int codigo, const QString& arquivo)
 {
-    const auto armazenado = codigo >= 1 ? relatorioPorCodigo(conexao(), codigo) : relatorioPorNome(conexao(), arquivo);
+    const auto armazenado =
+        codigo >= 1 ? relatorioPorCodigo(conexao(), codigo) : relatorioPorNome(conexao(), arquivo);
     if (!armazenado) {
-        throw ErroRelatorio(codigo >= 1 ? QStringLiteral("O relatório de código %1 não existe na tabela REPORTS.").arg(codigo)
-                                        : QStringLiteral("O relatório \"%1\" não existe na tabela REPORTS.").arg(arquivo));
+        throw ErroRelatorio(
+            codigo >= 1
+                ? QStringLiteral("O relatório de código %1 não existe na tabela REPORTS.")
+                      .arg(codigo)
+                : QStringLiteral("O relatório \"%1\" não existe na tabela REPORTS.").arg(arquivo));
     }
-    relatorio.carregar(armazenado->definicao, [this](const QString& nome) { return frxReportLoadTemplate(nome); });
+    relatorio.carregar(armazenado->definicao,
+                       [this](const QString& nome) { return frxReportLoadTemplate(nome); });
 }
 
 QByteArray TdmFastReport::frxReportLoadTemplate(const QString&)
@@ -274,7 +289,9 @@ void TdmFastReport::PrepararOrdenacao()
     const DefinicaoRelatorio& d = m_relatorio.definicao();
     const PaginaDialogo* dp = d.dialogo(QStringLiteral("dpOrdenacao"));
     const ControleDialogo* combo = dp ? dp->controle(QStringLiteral("cbListaDB")) : nullptr;
-    m_modo = !dp ? QStringLiteral("SO") : (combo && combo->tipo == TipoControle::Combo ? QStringLiteral("TD") : QStringLiteral("OP"));
+    m_modo = !dp ? QStringLiteral("SO")
+                 : (combo && combo->tipo == TipoControle::Combo ? QStringLiteral("TD")
+                                                                : QStringLiteral("OP"));
     m_ordenacao.clear();
     m_mestres.clear();
     m_datasetNoDialogo.clear();
@@ -291,13 +308,15 @@ void TdmFastReport::PrepararOrdenacao()
     PaginaDialogo* pagina = m_relatorio.definicao().dialogo(QStringLiteral("dpOrdenacao"));
     for (const char* nome : {"listDisp", "listSelec", "sbUp", "sbDown"}) {
         if (!pagina->controle(QLatin1String(nome)))
-            throw ErroRelatorio(QStringLiteral("O diálogo de ordenação do relatório não tem o controle \"%1\".")
-                                    .arg(QLatin1String(nome)));
+            throw ErroRelatorio(
+                QStringLiteral("O diálogo de ordenação do relatório não tem o controle \"%1\".")
+                    .arg(QLatin1String(nome)));
     }
 
-    QSqlQuery q = conexao().executar(QStringLiteral("select *\nfrom REPORTS_ORDENACAO\nwhere COD_REPORTS_RO = :COD_REPORTS\n"
-                                                    "order by FRX_USER_NAME_RO"),
-                                     {{QStringLiteral("COD_REPORTS"), m_codigo}});
+    QSqlQuery q = conexao().executar(
+        QStringLiteral("select *\nfrom REPORTS_ORDENACAO\nwhere COD_REPORTS_RO = :COD_REPORTS\n"
+                       "order by FRX_USER_NAME_RO"),
+        {{QStringLiteral("COD_REPORTS"), m_codigo}});
     while (q.next()) {
         LinhaOrdenacao l;
         l.id = q.value(QStringLiteral("ID_RO")).toInt();
@@ -339,7 +358,9 @@ void TdmFastReport::PrepararOrdenacao()
             LinhaOrdenacao l;
             l.codigoRelatorio = m_codigo;
             l.nomeDataset = item;
-            l.ordenacao = item == kDataSetPrincipal && !ordemRelatorio.isEmpty() ? ordemRelatorio : ds->IndexFieldNames();
+            l.ordenacao = item == kDataSetPrincipal && !ordemRelatorio.isEmpty()
+                              ? ordemRelatorio
+                              : ds->IndexFieldNames();
             m_ordenacao.append(l);
             it = m_ordenacao.end() - 1;
         }
@@ -362,8 +383,9 @@ void TdmFastReport::PrepararOrdenacao()
                     ds->SetIndexFieldNames(QString());
             } catch (const std::exception&) {
                 if (!ds->ProviderName().isEmpty() || ds->InternalProvider()) {
-                    SistemaAtual().Erro(QStringLiteral("Erro ao ordernar os campos \"") + it->ordenacao +
-                                        QStringLiteral("\" do \"") + ds->objectName() + QStringLiteral("\"."));
+                    SistemaAtual().Erro(QStringLiteral("Erro ao ordernar os campos \"") +
+                                        it->ordenacao + QStringLiteral("\" do \"") +
+                                        ds->objectName() + QStringLiteral("\"."));
                 }
                 // The stored order of the dataset that failed is dropped, not the first one's.
                 it->ordenacao.clear();
@@ -519,7 +541,8 @@ void TdmFastReport::ReligarDataSources()
 {
     for (const DataSourceDesligado& d : m_desligados) {
         QObject* dono = acharDono(d.nomeDono);
-        TNvClientDataSet* ds = dono ? dono->findChild<TNvClientDataSet*>(d.nomeClientDataSet) : nullptr;
+        TNvClientDataSet* ds =
+            dono ? dono->findChild<TNvClientDataSet*>(d.nomeClientDataSet) : nullptr;
         if (!ds)
             continue;
         if (ds->Active() && ds->Eof())
@@ -587,19 +610,23 @@ void TdmFastReport::EmailExportSendMail(const PaginasPreparadas& paginas)
     const QString pdf = pasta + QStringLiteral("/export.pdf");
     if (m_emailProprio) {
         if (!composerEmail())
-            throw ErroRelatorio(QStringLiteral("A janela de e-mail do programa não está disponível."));
-        composerEmail()(QStringLiteral("Enviar Relatório"), QStringLiteral("Relatório em Anexo..."), pdf);
+            throw ErroRelatorio(
+                QStringLiteral("A janela de e-mail do programa não está disponível."));
+        composerEmail()(QStringLiteral("Enviar Relatório"), QStringLiteral("Relatório em Anexo..."),
+                        pdf);
         return;
     }
     QFile arquivo(pasta + QStringLiteral("/export.html"));
     if (!arquivo.open(QIODevice::ReadOnly))
-        throw ErroRelatorio(QStringLiteral("Não foi possível ler \"%1\": %2").arg(arquivo.fileName(), arquivo.errorString()));
+        throw ErroRelatorio(QStringLiteral("Não foi possível ler \"%1\": %2")
+                                .arg(arquivo.fileName(), arquivo.errorString()));
     QString corpo = QString::fromUtf8(arquivo.readAll());
     // An argument of more than 128 KiB cannot be passed to a program; the PDF carries it all.
     if (corpo.toUtf8().size() > 100 * 1024)
         corpo = QStringLiteral("Relatório em Anexo...");
     if (!m_ambiente.iniciarPrograma(QStringLiteral("xdg-email"), argumentosXdgEmail(corpo, pdf)))
-        throw ErroRelatorio(QStringLiteral("Não foi possível abrir o programa de e-mail (xdg-email)."));
+        throw ErroRelatorio(
+            QStringLiteral("Não foi possível abrir o programa de e-mail (xdg-email)."));
 }
 
 } // namespace zelt

@@ -37,8 +37,8 @@ struct LinhaOrdenacao
 {
     int id = 0;
     int codigoRelatorio = 0;
-    QString nomeDataset; // FRX_USER_NAME_RO
-    QString ordenacao;   // ORDENACAO_RO
+    QString nomeDataset;    // FRX_USER_NAME_RO
+    QString ordenacao;      // ORDENACAO_RO
     QString ordemOriginal;  // ORDEM_ORIG
     QString indiceOriginal; // INDEX_NAME_ORIG
 };

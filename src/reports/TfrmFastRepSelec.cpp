@@ -27,12 +27,14 @@ TfrmFastRepSelec::TfrmFastRepSelec(const QList<LinhaRelatorio>& linhas, QWidget*
     dbgRepForm->setSelectionMode(QAbstractItemView::SingleSelection);
     dbgRepForm->verticalHeader()->hide();
     m_modelo = new QStandardItemModel(0, 3, this);
-    m_modelo->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Relatórios"), QStringLiteral("Padrão")});
+    m_modelo->setHorizontalHeaderLabels(
+        {QStringLiteral("Código"), QStringLiteral("Relatórios"), QStringLiteral("Padrão")});
     for (const LinhaRelatorio& l : m_linhas) {
         auto* codigo = new QStandardItem(QString::number(l.codigo));
         codigo->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_modelo->appendRow({codigo, new QStandardItem(l.descricao),
-                             new QStandardItem(TdmFastReport::cdsRepFormPADRAO_RPGetText(l.padrao))});
+        m_modelo->appendRow(
+            {codigo, new QStandardItem(l.descricao),
+             new QStandardItem(TdmFastReport::cdsRepFormPADRAO_RPGetText(l.padrao))});
     }
     dbgRepForm->setModel(m_modelo);
     dbgRepForm->setColumnWidth(0, 39);
@@ -42,10 +44,12 @@ TfrmFastRepSelec::TfrmFastRepSelec(const QList<LinhaRelatorio>& linhas, QWidget*
         dbgRepForm->selectRow(0);
     connect(dbgRepForm, &QTableView::doubleClicked, this, [this] { btVisualizarClick(); });
 
-    btVisualizar = new TNvButton(QStringLiteral("Imprimir"), &imPadrao(), QStringLiteral("IMPRIMIR"), this);
+    btVisualizar =
+        new TNvButton(QStringLiteral("Imprimir"), &imPadrao(), QStringLiteral("IMPRIMIR"), this);
     btVisualizar->setObjectName(QStringLiteral("btVisualizar"));
     btVisualizar->setGeometry(344, 196, 88, 28);
-    btDesistir = new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
+    btDesistir =
+        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
     btDesistir->setObjectName(QStringLiteral("btDesistir"));
     btDesistir->setGeometry(438, 196, 88, 28);
     connect(btVisualizar, &QPushButton::clicked, this, &TfrmFastRepSelec::btVisualizarClick);

@@ -8,8 +8,6 @@
 
 namespace zelt {
 
-
-
 // A dataset a window offers its reports besides the main one, under the name the report knows it
 // by (UserName). Placed as a child of the window, where the report module looks for it.
 class TfrxDBDataset : public QObject

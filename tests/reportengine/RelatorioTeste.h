@@ -20,8 +20,9 @@ inline std::shared_ptr<TabelaMemoria> vendasDeTeste()
     for (int m = 0; m < 3; ++m) {
         for (int i = 0; i < porMes[m]; ++i) {
             ++n;
-            t->adicionar(QVariantList{QStringLiteral("2024-0%1").arg(m + 1), QStringLiteral("Cliente Ação %1").arg(n),
-                                      double(n) + 0.5, QDate(2024, m + 1, 1 + i % 28)});
+            t->adicionar(QVariantList{QStringLiteral("2024-0%1").arg(m + 1),
+                                      QStringLiteral("Cliente Ação %1").arg(n), double(n) + 0.5,
+                                      QDate(2024, m + 1, 1 + i % 28)});
         }
     }
     return t;

@@ -6,8 +6,8 @@
 
 #include <QBuffer>
 #include <QDir>
-#include <QImage>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -23,7 +23,8 @@ QString rodar(const QString& programa, const QStringList& argumentos)
     QProcess p;
     p.start(programa, argumentos);
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << programa.toStdString() << " falhou: " << p.readAllStandardError().toStdString();
+        ADD_FAILURE() << programa.toStdString()
+                      << " falhou: " << p.readAllStandardError().toStdString();
         return QString();
     }
     return QString::fromUtf8(p.readAllStandardOutput());
@@ -82,7 +83,8 @@ TEST(Exportacao, CsvEmCp1252ComPontoEVirgula)
     QFile f(csv);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
-    EXPECT_TRUE(bytes.contains("Cliente A\xE7\xE3o 3;3,50;03/01/2024\r\n")) << bytes.left(400).toStdString();
+    EXPECT_TRUE(bytes.contains("Cliente A\xE7\xE3o 3;3,50;03/01/2024\r\n"))
+        << bytes.left(400).toStdString();
     EXPECT_TRUE(bytes.contains("Itens no m\xEAs: 20;220,00"));
     // The page header once, the column header once per page as printed.
     EXPECT_EQ(bytes.count("Vendas por m\xEAs"), 1);
@@ -100,9 +102,11 @@ import sys, openpyxl
 ws = openpyxl.load_workbook(sys.argv[1]).active
 for row in ws.iter_rows(values_only=True):
     print('|'.join('' if v is None else (repr(v) if isinstance(v, float) else str(v)) for v in row))
-)", xlsx});
+)",
+                                                     xlsx});
     EXPECT_TRUE(saida.contains("Cliente Ação 3|3.5||03/01/2024")) << saida.left(600).toStdString();
-    EXPECT_TRUE(saida.contains("Itens no mês: 20|220||")) << saida.toStdString(); // a number, not the text "220,00"
+    EXPECT_TRUE(saida.contains("Itens no mês: 20|220||"))
+        << saida.toStdString(); // a number, not the text "220,00"
     EXPECT_TRUE(saida.contains("|2664||"));
     EXPECT_EQ(saida.count("Vendas por mês"), 1);
 }
@@ -118,7 +122,9 @@ TEST(Exportacao, TextoEmColunas)
     const QString t = QString::fromUtf8(f.readAll());
     EXPECT_EQ(t.count(u'\f'), p->quantidade() - 1);
     const QStringList linhas = t.split(u'\n');
-    const auto linha = std::find_if(linhas.begin(), linhas.end(), [](const QString& l) { return l.trimmed().startsWith("Cliente Ação 3 "); });
+    const auto linha = std::find_if(linhas.begin(), linhas.end(), [](const QString& l) {
+        return l.trimmed().startsWith("Cliente Ação 3 ");
+    });
     ASSERT_NE(linha, linhas.end());
     // "3,50" right-aligned in its box (x 10 + 100, width 40, two millimetres a column: ends at 75).
     EXPECT_EQ(linha->indexOf("3,50") + 4, 75) << linha->toStdString();
@@ -161,6 +167,7 @@ TEST(Exportacao, FalhaDeGravacaoNaoDeixaArquivoPelaMetade)
     EXPECT_THROW(exportarCsv(*p, pasta.filePath("nao/existe/vendas.csv")), ErroRelatorio);
     EXPECT_THROW(exportarXlsx(*p, pasta.filePath("nao/existe/vendas.xlsx")), ErroRelatorio);
     std::atomic<bool> cancelado{true};
-    EXPECT_THROW(exportarPdf(*p, pasta.filePath("cancelado.pdf"), OpcoesPdf{}, &cancelado), ErroRelatorio);
+    EXPECT_THROW(exportarPdf(*p, pasta.filePath("cancelado.pdf"), OpcoesPdf{}, &cancelado),
+                 ErroRelatorio);
     EXPECT_EQ(QDir(pasta.path()).entryList(QDir::Files | QDir::Hidden).size(), 0);
 }

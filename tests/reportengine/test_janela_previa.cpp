@@ -33,7 +33,8 @@ Relatorio::Instantaneo vendasGrandes(int linhas)
 {
     auto t = std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"});
     for (int i = 0; i < linhas; ++i)
-        t->adicionar(QVariantList{QString("M%1").arg(i / 500), QString("Cliente %1").arg(i), i * 1.0, QDate(2024, 1, 1)});
+        t->adicionar(QVariantList{QString("M%1").arg(i / 500), QString("Cliente %1").arg(i),
+                                  i * 1.0, QDate(2024, 1, 1)});
     Relatorio r;
     r.carregar(definicaoVendas());
     r.definirDados("vendas", t);
@@ -105,8 +106,24 @@ TEST(JanelaPrevia, ZoomNavegacaoLocalizarSalvarEExportar)
     // Printing without a default printer says so.
     if (QPrinterInfo::defaultPrinter().isNull()) {
         p.findChild<QAction*>("acImprimir")->trigger();
-        EXPECT_EQ(dialogos->gravados.last().texto, "Nenhuma impressora padrão configurada no sistema.");
+        EXPECT_EQ(dialogos->gravados.last().texto,
+                  "Nenhuma impressora padrão configurada no sistema.");
     }
+}
+
+TEST(JanelaPrevia, ConfigurarPaginaPreparaDeNovoNoPapelEscolhido)
+{
+    JanelaPrevia p(relatorioVendas().instantaneo(), JanelaPrevia::Opcoes{});
+    esperarPreparacao(p);
+    const int retrato = p.quantidadePaginas();
+    QSignalSpy pronta(&p, &JanelaPrevia::preparacaoConcluida);
+    p.aplicarLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape,
+                                QMarginsF(5, 5, 5, 5), QPageLayout::Millimeter));
+    ASSERT_TRUE(pronta.wait(30000));
+    const PaginaPreparada primeira = p.paginas()->pagina(0);
+    EXPECT_NEAR(primeira.largura, 297, 0.5);
+    EXPECT_NEAR(primeira.altura, 210, 0.5);
+    EXPECT_NE(p.quantidadePaginas(), retrato);
 }
 
 TEST(JanelaPrevia, ArquivoPreparadoInvalidoDizPorque)
@@ -185,5 +202,6 @@ TEST(JanelaDialogoRelatorio, ControlesPorNomeEEventos)
     EXPECT_EQ(j.findChild<QListWidget*>("lista")->count(), 3);
     j.findChild<QPushButton*>("ok")->click();
     EXPECT_EQ(j.result(), QDialog::Accepted);
-    EXPECT_EQ(eventos, (QStringList{"combo:alteracao", "caixa:clique", "rapido:clique", "ok:clique"}));
+    EXPECT_EQ(eventos,
+              (QStringList{"combo:alteracao", "caixa:clique", "rapido:clique", "ok:clique"}));
 }

@@ -91,29 +91,45 @@ TEST(LeitorDefinicao, RecusaComMensagemClara)
         {"vazio", "", "documento vazio"},
         {"xml quebrado", "<relatorio><pagina></relatorio>", "linha"},
         {"raiz errada", "<report/>", "<relatorio>"},
-        {"objeto desconhecido", "<relatorio><pagina><banda tipo=\"resumo\"><circulo/></banda></pagina></relatorio>",
+        {"objeto desconhecido",
+         "<relatorio><pagina><banda tipo=\"resumo\"><circulo/></banda></pagina></relatorio>",
          "objeto desconhecido <circulo>"},
-        {"elemento desconhecido", "<relatorio><script/></relatorio>", "objeto desconhecido <script>"},
-        {"atributo desconhecido", "<relatorio><pagina largra=\"3\"/></relatorio>", "atributo desconhecido \"largra\""},
-        {"tipo de banda", "<relatorio><pagina><banda tipo=\"meio\"/></pagina></relatorio>", "tipo de banda desconhecido"},
+        {"elemento desconhecido", "<relatorio><script/></relatorio>",
+         "objeto desconhecido <script>"},
+        {"atributo desconhecido", "<relatorio><pagina largra=\"3\"/></relatorio>",
+         "atributo desconhecido \"largra\""},
+        {"tipo de banda", "<relatorio><pagina><banda tipo=\"meio\"/></pagina></relatorio>",
+         "tipo de banda desconhecido"},
         {"número", "<relatorio><pagina largura=\"dez\"/></relatorio>", "valor inválido"},
-        {"margens", "<relatorio><pagina largura=\"30\" margemEsquerda=\"20\" margemDireita=\"20\"/></relatorio>",
+        {"margens",
+         "<relatorio><pagina largura=\"30\" margemEsquerda=\"20\" "
+         "margemDireita=\"20\"/></relatorio>",
          "margens"},
-        {"dados sem nome", "<relatorio><pagina><banda tipo=\"dadosMestre\"/></pagina></relatorio>", "sem o atributo dados"},
+        {"dados sem nome", "<relatorio><pagina><banda tipo=\"dadosMestre\"/></pagina></relatorio>",
+         "sem o atributo dados"},
         {"detalhe sem mestre",
-         "<relatorio><pagina><banda tipo=\"dadosDetalhe\" dados=\"d\" mestre=\"X\" ligacao=\"A=B\"/></pagina></relatorio>",
+         "<relatorio><pagina><banda tipo=\"dadosDetalhe\" dados=\"d\" mestre=\"X\" "
+         "ligacao=\"A=B\"/></pagina></relatorio>",
          "mestre \"X\" não existe"},
         {"dois mestres",
-         "<relatorio><pagina><banda tipo=\"dadosMestre\" dados=\"a\"/><banda tipo=\"dadosMestre\" dados=\"b\"/></pagina></relatorio>",
+         "<relatorio><pagina><banda tipo=\"dadosMestre\" dados=\"a\"/><banda tipo=\"dadosMestre\" "
+         "dados=\"b\"/></pagina></relatorio>",
          "mais de uma banda de dados mestre"},
-        {"grupo sem condição", "<relatorio><pagina><banda tipo=\"cabecalhoGrupo\"/></pagina></relatorio>", "sem condicao"},
-        {"código de barras", "<relatorio><pagina><banda tipo=\"resumo\"><codigoBarras tipo=\"x\"/></banda></pagina></relatorio>",
+        {"grupo sem condição",
+         "<relatorio><pagina><banda tipo=\"cabecalhoGrupo\"/></pagina></relatorio>",
+         "sem condicao"},
+        {"código de barras",
+         "<relatorio><pagina><banda tipo=\"resumo\"><codigoBarras "
+         "tipo=\"x\"/></banda></pagina></relatorio>",
          "código de barras desconhecido"},
-        {"modelo ausente", "<relatorio modelo=\"nenhum.fr3\"/>", "modelo base \"nenhum.fr3\" não encontrado"},
+        {"modelo ausente", "<relatorio modelo=\"nenhum.fr3\"/>",
+         "modelo base \"nenhum.fr3\" não encontrado"},
         {"modelos em ciclo", "<relatorio modelo=\"a.fr3\"/>", "modelos recursivos"},
         {"modelo de si mesmo", "<relatorio modelo=\"proprio.fr3\"/>", "modelos recursivos"},
         {"depois da raiz", "<relatorio/><relatorio/>", "linha"},
-        {"botão sem resultado", "<relatorio><dialogo nome=\"d\"><botao nome=\"b\"/></dialogo></relatorio>", "sem resultado"},
+        {"botão sem resultado",
+         "<relatorio><dialogo nome=\"d\"><botao nome=\"b\"/></dialogo></relatorio>",
+         "sem resultado"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
@@ -121,8 +137,10 @@ TEST(LeitorDefinicao, RecusaComMensagemClara)
             lerDefinicao(c.xml, carregador(modelos));
             ADD_FAILURE() << "aceitou";
         } catch (const ErroRelatorio& e) {
-            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho))) << e.mensagem().toStdString();
-            EXPECT_TRUE(e.mensagem().startsWith("Relatório inválido")) << e.mensagem().toStdString();
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho)))
+                << e.mensagem().toStdString();
+            EXPECT_TRUE(e.mensagem().startsWith("Relatório inválido"))
+                << e.mensagem().toStdString();
         }
     }
 }

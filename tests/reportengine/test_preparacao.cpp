@@ -32,7 +32,8 @@ TEST(Preparacao, GruposTotaisENumeracaoDePaginas)
     EXPECT_TRUE(t.contains("01/01/2024"));
     const QString n = QString::number(p->quantidade());
     EXPECT_EQ(textosDaPagina(*p, 0).at(1), "Página 1 de " + n);
-    EXPECT_TRUE(textosDaPagina(*p, p->quantidade() - 1).contains(QStringLiteral("Página %1 de %1").arg(n)));
+    EXPECT_TRUE(
+        textosDaPagina(*p, p->quantidade() - 1).contains(QStringLiteral("Página %1 de %1").arg(n)));
     // The column header repeats at the top of every page.
     for (int i = 0; i < p->quantidade(); ++i)
         EXPECT_TRUE(textosDaPagina(*p, i).contains("Cliente")) << i;
@@ -76,7 +77,8 @@ TEST(Preparacao, CabecalhoDeGrupoRepetidoENovaPagina)
     for (int i = 0; i < p->quantidade(); ++i) {
         const QStringList t = textosDaPagina(*p, i);
         const bool temLinhaFev = std::any_of(t.begin(), t.end(), [](const QString& s) {
-            return s.startsWith("Cliente Ação ") && s.mid(13).toInt() > 20 && s.mid(13).toInt() <= 65;
+            return s.startsWith("Cliente Ação ") && s.mid(13).toInt() > 20 &&
+                   s.mid(13).toInt() <= 65;
         });
         if (temLinhaFev) {
             EXPECT_TRUE(t.contains("Mês 2024-02")) << i;
@@ -115,7 +117,8 @@ TEST(Preparacao, DetalhesPorLigacaoEFuncoesDoPrograma)
         return QVariant();
     });
     const QStringList t = todosOsTextos(*r.preparar());
-    EXPECT_EQ(t, (QStringList{"Pedido 1 ANA", "1. Porca 2,5", "Pedido 2 BRUNO", "1. Parafuso 7", "2. Arruela 0,2"}));
+    EXPECT_EQ(t, (QStringList{"Pedido 1 ANA", "1. Porca 2,5", "Pedido 2 BRUNO", "1. Parafuso 7",
+                              "2. Arruela 0,2"}));
 }
 
 TEST(Preparacao, ErroDeFuncaoViraErroDeScriptComMensagem)
@@ -124,12 +127,14 @@ TEST(Preparacao, ErroDeFuncaoViraErroDeScriptComMensagem)
     dados->adicionar(QVariantList{-5.0});
     auto montar = [&](const QString& expressao) {
         Relatorio r;
-        r.carregar(QStringLiteral(R"(<relatorio><pagina><banda tipo="dadosMestre" dados="d" altura="5">
+        r.carregar(
+            QStringLiteral(R"(<relatorio><pagina><banda tipo="dadosMestre" dados="d" altura="5">
             <texto x="0" y="0" largura="80" altura="5">[%1]</texto></banda></pagina></relatorio>)")
-                       .arg(expressao.toHtmlEscaped())
-                       .toUtf8());
+                .arg(expressao.toHtmlEscaped())
+                .toUtf8());
         r.definirDados("d", dados);
-        r.funcoes().registrar("function Extenso(xValor: Currency): string", "Valor por Extenso", "Zelt");
+        r.funcoes().registrar("function Extenso(xValor: Currency): string", "Valor por Extenso",
+                              "Zelt");
         r.funcoes().definirTratador([](const QString&, const QVariantList& a) -> QVariant {
             if (a.value(0).toDouble() < 0)
                 throw std::invalid_argument("valor negativo não pode ser escrito por extenso");
@@ -142,10 +147,13 @@ TEST(Preparacao, ErroDeFuncaoViraErroDeScriptComMensagem)
         ADD_FAILURE() << "preparou";
     } catch (const ErroRelatorio& e) {
         EXPECT_TRUE(e.mensagem().contains("Extenso(d.V)")) << e.mensagem().toStdString();
-        EXPECT_TRUE(e.mensagem().contains("valor negativo não pode ser escrito por extenso")) << e.mensagem().toStdString();
+        EXPECT_TRUE(e.mensagem().contains("valor negativo não pode ser escrito por extenso"))
+            << e.mensagem().toStdString();
     }
     // The script may catch it itself.
-    const auto p = montar("(function(){ try { return EXTENSO(d.V); } catch (e) { return 'sem extenso'; } })()").preparar();
+    const auto p =
+        montar("(function(){ try { return EXTENSO(d.V); } catch (e) { return 'sem extenso'; } })()")
+            .preparar();
     EXPECT_EQ(todosOsTextos(*p), QStringList{"sem extenso"});
 }
 
@@ -158,26 +166,38 @@ TEST(Preparacao, ErrosDeDefinicaoNaPreparacao)
         const char* trecho;
     };
     const Caso casos[] = {
-        {"campo inexistente", R"(<banda tipo="dadosMestre" dados="d"><texto>[d.NADA]</texto></banda>)", "o campo NADA não existe em d"},
-        {"dados não fornecidos", R"(<banda tipo="dadosMestre" dados="outro"/>)", "\"outro\" não foram fornecidos"},
+        {"campo inexistente",
+         R"(<banda tipo="dadosMestre" dados="d"><texto>[d.NADA]</texto></banda>)",
+         "o campo NADA não existe em d"},
+        {"dados não fornecidos", R"(<banda tipo="dadosMestre" dados="outro"/>)",
+         "\"outro\" não foram fornecidos"},
         {"sintaxe", R"(<banda tipo="resumo"><texto>[1 +* 2]</texto></banda>)", "Erro no script"},
-        {"agregado fora de rodapé", R"(<banda tipo="dadosMestre" dados="d"><texto>[SUM(d.V)]</texto></banda>)", "só pode ser usado"},
-        {"colchete aberto", R"(<banda tipo="resumo"><texto>[1 + 2</texto></banda>)", "Colchete não fechado"},
-        {"formato", R"(<banda tipo="resumo"><texto formato="romano">x</texto></banda>)", "Formato de exibição desconhecido"},
-        {"exceção do script", R"(<banda tipo="resumo"><texto>[(function(){ throw new Error('falhou aqui') })()]</texto></banda>)", "falhou aqui"},
+        {"agregado fora de rodapé",
+         R"(<banda tipo="dadosMestre" dados="d"><texto>[SUM(d.V)]</texto></banda>)",
+         "só pode ser usado"},
+        {"colchete aberto", R"(<banda tipo="resumo"><texto>[1 + 2</texto></banda>)",
+         "Colchete não fechado"},
+        {"formato", R"(<banda tipo="resumo"><texto formato="romano">x</texto></banda>)",
+         "Formato de exibição desconhecido"},
+        {"exceção do script",
+         R"(<banda tipo="resumo"><texto>[(function(){ throw new Error('falhou aqui') })()]</texto></banda>)",
+         "falhou aqui"},
     };
     auto dados = std::make_shared<TabelaMemoria>(QStringList{"V"});
     dados->adicionar(QVariantList{1});
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
         Relatorio r;
-        r.carregar(QStringLiteral("<relatorio><pagina>%1</pagina></relatorio>").arg(QString::fromUtf8(c.banda)).toUtf8());
+        r.carregar(QStringLiteral("<relatorio><pagina>%1</pagina></relatorio>")
+                       .arg(QString::fromUtf8(c.banda))
+                       .toUtf8());
         r.definirDados("d", dados);
         try {
             r.preparar();
             ADD_FAILURE() << "preparou";
         } catch (const ErroRelatorio& e) {
-            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho))) << e.mensagem().toStdString();
+            EXPECT_TRUE(e.mensagem().contains(QString::fromUtf8(c.trecho)))
+                << e.mensagem().toStdString();
         }
     }
 }
@@ -185,7 +205,8 @@ TEST(Preparacao, ErrosDeDefinicaoNaPreparacao)
 TEST(Preparacao, SemLinhasImprimeSoOResumo)
 {
     Relatorio r = relatorioVendas();
-    r.definirDados("vendas", std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"}));
+    r.definirDados("vendas",
+                   std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"}));
     const auto p = r.preparar();
     ASSERT_EQ(p->quantidade(), 1);
     const QStringList t = textosDaPagina(*p, 0);
@@ -235,7 +256,8 @@ TEST(Preparacao, PaginasSalvasECarregadasDeNovo)
 TEST(Preparacao, EmSegundoPlanoComPaginasLegiveisDuranteAPreparacao)
 {
     // Rows arrive while the preparation already reads them.
-    auto dados = std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"}, false);
+    auto dados =
+        std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"}, false);
     Relatorio r;
     r.carregar(definicaoVendas());
     r.definirDados("vendas", dados);
@@ -245,7 +267,8 @@ TEST(Preparacao, EmSegundoPlanoComPaginasLegiveisDuranteAPreparacao)
     QSignalSpy concluida(&prep, &PreparacaoAssincrona::concluida);
     prep.iniciar();
     for (int i = 0; i < 300; ++i)
-        dados->adicionar(QVariantList{QString("M%1").arg(i / 100), QString("C%1").arg(i), 1.0, QDate(2024, 1, 1)});
+        dados->adicionar(QVariantList{QString("M%1").arg(i / 100), QString("C%1").arg(i), 1.0,
+                                      QDate(2024, 1, 1)});
     EXPECT_TRUE(prontas.wait(5000));
     EXPECT_TRUE(concluida.isEmpty());
     dados->concluir();
@@ -255,7 +278,8 @@ TEST(Preparacao, EmSegundoPlanoComPaginasLegiveisDuranteAPreparacao)
 
 TEST(Preparacao, CancelarParaAPreparacao)
 {
-    auto dados = std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"}, false);
+    auto dados =
+        std::make_shared<TabelaMemoria>(QStringList{"MES", "CLIENTE", "VALOR", "DATA"}, false);
     Relatorio r;
     r.carregar(definicaoVendas());
     r.definirDados("vendas", dados);

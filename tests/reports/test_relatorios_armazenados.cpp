@@ -30,26 +30,33 @@ Saida rodar(const QString& programa, const QStringList& argumentos)
     QProcess p;
     p.start(programa, argumentos);
     EXPECT_TRUE(p.waitForFinished(120000));
-    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()), QString::fromLocal8Bit(p.readAllStandardError())};
+    return {p.exitCode(), QString::fromLocal8Bit(p.readAllStandardOutput()),
+            QString::fromLocal8Bit(p.readAllStandardError())};
 }
 
 void gravarHistorico(TCRSQLConnection& c)
 {
-    const char* backups[][3] = {{"P", "2024-03-05 14:07:00", "ANA"}, {"U", "2024-03-05 14:09:00", "ANA"},
-                                {"P", "2024-03-20 09:00:00", "BRUNO"}, {"C", "2024-04-02 18:30:00", "ANA"},
+    const char* backups[][3] = {{"P", "2024-03-05 14:07:00", "ANA"},
+                                {"U", "2024-03-05 14:09:00", "ANA"},
+                                {"P", "2024-03-20 09:00:00", "BRUNO"},
+                                {"C", "2024-04-02 18:30:00", "ANA"},
                                 {"P", "2024-04-03 18:30:00", "CARLA"}};
     for (const auto& b : backups) {
-        c.executar("insert into LOG_BACKUP (ID_LB, TIPO_LB, DATA_LB, USUARIO_LB) values (0, :T, :D, :U)",
-                   {{"T", b[0]}, {"D", QDateTime::fromString(b[1], "yyyy-MM-dd HH:mm:ss")}, {"U", b[2]}});
+        c.executar(
+            "insert into LOG_BACKUP (ID_LB, TIPO_LB, DATA_LB, USUARIO_LB) values (0, :T, :D, :U)",
+            {{"T", b[0]}, {"D", QDateTime::fromString(b[1], "yyyy-MM-dd HH:mm:ss")}, {"U", b[2]}});
     }
-    const char* validacoes[][3] = {{"2024-03-04 20:00:00", "2024-03-05 08:00:00", "/backup/ACME_040324_2000.fbk"},
-                                   {"2024-03-07 20:00:00", "2024-03-08 08:00:00", "/backup/ACME_070324_2000.fbk"},
-                                   {"2024-03-11 20:00:00", "2024-03-12 08:00:00", "/backup/ACME_110324_2000.fbk"}};
+    const char* validacoes[][3] = {
+        {"2024-03-04 20:00:00", "2024-03-05 08:00:00", "/backup/ACME_040324_2000.fbk"},
+        {"2024-03-07 20:00:00", "2024-03-08 08:00:00", "/backup/ACME_070324_2000.fbk"},
+        {"2024-03-11 20:00:00", "2024-03-12 08:00:00", "/backup/ACME_110324_2000.fbk"}};
     for (const auto& v : validacoes) {
-        c.executar("insert into VALIDACAO_BACKUP (ID_VB, DATA_BACKUP_VB, USUARIO_VB, DATA_VALIDACAO_VB, NOME_ARQ_BACKUP_VB) "
+        c.executar("insert into VALIDACAO_BACKUP (ID_VB, DATA_BACKUP_VB, USUARIO_VB, "
+                   "DATA_VALIDACAO_VB, NOME_ARQ_BACKUP_VB) "
                    "values (0, :B, 'ANA', :V, :A)",
                    {{"B", QDateTime::fromString(v[0], "yyyy-MM-dd HH:mm:ss")},
-                    {"V", QDateTime::fromString(v[1], "yyyy-MM-dd HH:mm:ss")}, {"A", v[2]}});
+                    {"V", QDateTime::fromString(v[1], "yyyy-MM-dd HH:mm:ss")},
+                    {"A", v[2]}});
     }
     c.executar("commit");
 }
@@ -77,10 +84,12 @@ TEST(RelatoriosArmazenados, OsScriptsGravamAsDefinicoesDaPastaDbRelatorios)
         const auto r = relatorioPorCodigo(c, caso.codigo);
         ASSERT_TRUE(r.has_value());
         EXPECT_EQ(r->definicao, f.readAll());
-        EXPECT_NO_THROW(lerDefinicao(r->definicao, [&](const QString&) { return base->definicao; }));
+        EXPECT_NO_THROW(
+            lerDefinicao(r->definicao, [&](const QString&) { return base->definicao; }));
         ASSERT_TRUE(relatorioPorNome(c, caso.nome).has_value());
     }
-    QSqlQuery q = c.executar("select FORMULARIO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP in (2, 3) order by CODIGO_RP");
+    QSqlQuery q = c.executar("select FORMULARIO_RP, DESCRICAO_RP from REPORTS where CODIGO_RP in "
+                             "(2, 3) order by CODIGO_RP");
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.value(0).toString(), "frmBackup");
     EXPECT_EQ(q.value(1).toString(), "Histórico de Backups");
@@ -98,35 +107,47 @@ TEST(RelatoriosArmazenados, LinhaDeComandoGeraPdfCsvXlsxETexto)
     sessao.sistema().FecharConexoes();
     QTemporaryDir pasta;
 
-    const Saida pdf = rodar(ZELT_RELATORIO, {"--codigo", "2", "--pdf", pasta.filePath("backups.pdf")});
+    const Saida pdf =
+        rodar(ZELT_RELATORIO, {"--codigo", "2", "--pdf", pasta.filePath("backups.pdf")});
     ASSERT_EQ(pdf.codigo, 0) << pdf.erro.toStdString();
     EXPECT_TRUE(pdf.saida.contains("Histórico de Backups")) << pdf.saida.toStdString();
     const Saida texto = rodar("pdftotext", {"-layout", pasta.filePath("backups.pdf"), "-"});
-    for (const char* esperado : {"ACME Calçados Ltda", "Histórico de Backups", "Página 1 de 1", "Mês: 03/2024",
-                                 "Backups no mês: 3", "Mês: 04/2024", "Backups no mês: 2", "Total de backups: 5",
-                                 "05/03/2024 14:07", "Usuários", "Catálogo", "BRUNO", "Impresso em"}) {
-        EXPECT_TRUE(texto.saida.contains(QString::fromUtf8(esperado))) << esperado << "\n" << texto.saida.toStdString();
+    for (const char* esperado :
+         {"ACME Calçados Ltda", "Histórico de Backups", "Página 1 de 1", "Mês: 03/2024",
+          "Backups no mês: 3", "Mês: 04/2024", "Backups no mês: 2", "Total de backups: 5",
+          "05/03/2024 14:07", "Usuários", "Catálogo", "BRUNO", "Impresso em"}) {
+        EXPECT_TRUE(texto.saida.contains(QString::fromUtf8(esperado))) << esperado << "\n"
+                                                                       << texto.saida.toStdString();
     }
 
-    const Saida xlsx = rodar(ZELT_RELATORIO, {"--codigo", "2", "--xlsx", pasta.filePath("backups.xlsx")});
+    const Saida xlsx =
+        rodar(ZELT_RELATORIO, {"--codigo", "2", "--xlsx", pasta.filePath("backups.xlsx")});
     ASSERT_EQ(xlsx.codigo, 0) << xlsx.erro.toStdString();
-    const Saida planilha = rodar("/usr/bin/python3", {"-c", "import sys, openpyxl\n"
-                                                            "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
-                                                            "for r in ws.iter_rows(values_only=True): print('|'.join('' if v is None else str(v) for v in r))",
-                                                      pasta.filePath("backups.xlsx")});
-    EXPECT_TRUE(planilha.saida.contains("05/03/2024 14:09|Usuários|U||ANA")) << planilha.saida.toStdString();
+    const Saida planilha =
+        rodar("/usr/bin/python3", {"-c",
+                                   "import sys, openpyxl\n"
+                                   "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                   "for r in ws.iter_rows(values_only=True): print('|'.join('' if "
+                                   "v is None else str(v) for v in r))",
+                                   pasta.filePath("backups.xlsx")});
+    EXPECT_TRUE(planilha.saida.contains("05/03/2024 14:09|Usuários|U||ANA"))
+        << planilha.saida.toStdString();
     EXPECT_TRUE(planilha.saida.contains("Total de backups: 5"));
 
-    const Saida validacoes = rodar(ZELT_RELATORIO, {"--codigo", "3", "--csv", pasta.filePath("validacoes.csv")});
+    const Saida validacoes =
+        rodar(ZELT_RELATORIO, {"--codigo", "3", "--csv", pasta.filePath("validacoes.csv")});
     ASSERT_EQ(validacoes.codigo, 0) << validacoes.erro.toStdString();
     QFile csv(pasta.filePath("validacoes.csv"));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     const QByteArray bytes = csv.readAll();
     // Working days without a valid backup: none before the first, Tue and Wed, then Fri.
-    EXPECT_TRUE(bytes.contains("05/03/2024 08:00;04/03/2024;/backup/ACME_040324_2000.fbk;V\xE1lido;\r\n")) << bytes.toStdString();
+    EXPECT_TRUE(
+        bytes.contains("05/03/2024 08:00;04/03/2024;/backup/ACME_040324_2000.fbk;V\xE1lido;\r\n"))
+        << bytes.toStdString();
     EXPECT_TRUE(bytes.contains("/backup/ACME_070324_2000.fbk;V\xE1lido;2\r\n"));
     EXPECT_TRUE(bytes.contains("/backup/ACME_110324_2000.fbk;V\xE1lido;1\r\n"));
-    EXPECT_TRUE(bytes.contains("Valida\xE7\xF5""es: 3"));
+    EXPECT_TRUE(bytes.contains("Valida\xE7\xF5"
+                               "es: 3"));
 
     struct Caso
     {
@@ -140,7 +161,9 @@ TEST(RelatoriosArmazenados, LinhaDeComandoGeraPdfCsvXlsxETexto)
         {{"--codigo", "2"}, 2, "arquivo de saída"},
         {{"--codigo", "2", "--pdf", "a.pdf", "--csv", "b.csv"}, 2, "um só formato"},
         {{"--codigo", "dois", "--pdf", "a.pdf"}, 2, "--codigo"},
-        {{"--codigo", "2", "--pdf", pasta.filePath("nao/existe/x.pdf")}, 1, "Não foi possível gravar"},
+        {{"--codigo", "2", "--pdf", pasta.filePath("nao/existe/x.pdf")},
+         1,
+         "Não foi possível gravar"},
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.argumentos.join(' ').toStdString());
@@ -161,8 +184,8 @@ TEST(RelatoriosArmazenados, HistoricoDeValidacoesContaOsDiasUteisSemBackup)
     Relatorio r;
     const QByteArray base = ler("RelatorioBase2.xml");
     r.carregar(ler("HistoricoValidacoes.xml"), [&](const QString&) { return base; });
-    auto dados = std::make_shared<TabelaMemoria>(
-        QStringList{"DATA_VALIDACAO_VB", "DATA_BACKUP_VB", "USUARIO_VB", "ARQUIVO", "RESULTADO", "ANTERIOR"});
+    auto dados = std::make_shared<TabelaMemoria>(QStringList{
+        "DATA_VALIDACAO_VB", "DATA_BACKUP_VB", "USUARIO_VB", "ARQUIVO", "RESULTADO", "ANTERIOR"});
     const QDateTime seg(QDate(2024, 3, 4), QTime(20, 0)), qui(QDate(2024, 3, 7), QTime(20, 0)),
         seg2(QDate(2024, 3, 11), QTime(20, 0));
     dados->adicionar(QVariantList{seg.addSecs(3600), seg, "ANA", "a.fbk", "Válido", QVariant()});

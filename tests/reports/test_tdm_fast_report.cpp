@@ -12,17 +12,17 @@
 #include "support/GravadorDialogos.h"
 #include "support/SessaoTeste.h"
 
+#include "widgets/TNvButton.h"
 #include <QCheckBox>
 #include <QComboBox>
-#include <QRegularExpression>
-#include <QTableView>
-#include "widgets/TNvButton.h"
-#include <QSqlQuery>
 #include <QDir>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QWidget>
@@ -83,7 +83,8 @@ struct JanelaTeste
         clientes->FieldDefs().Add("COD_CL", TipoCampo::Integer);
         clientes->FieldDefs().Add("NOME_CL", TipoCampo::String, 40);
         clientes->CreateDataSet();
-        const QList<QPair<int, QString>> linhas = {{3, "Carla"}, {1, "Ana"}, {2, "Bruno"}, {4, "Ana"}};
+        const QList<QPair<int, QString>> linhas = {
+            {3, "Carla"}, {1, "Ana"}, {2, "Bruno"}, {4, "Ana"}};
         for (const auto& [cod, nome] : linhas) {
             clientes->Append();
             clientes->FieldByName("COD_CL")->SetAsInteger(cod);
@@ -127,11 +128,13 @@ protected:
 
     TCRSQLConnection& conexao() { return *sessao.sistema().ConexaoPrincipal; }
 
-    int gravarRelatorio(const QString& formulario, const QString& descricao, const QByteArray& definicao,
-                        const QString& ordem = QString(), const QString& arquivo = QString())
+    int gravarRelatorio(const QString& formulario, const QString& descricao,
+                        const QByteArray& definicao, const QString& ordem = QString(),
+                        const QString& arquivo = QString())
     {
         QSqlQuery q = conexao().executar(
-            "insert into REPORTS (CODIGO_RP, DESCRICAO_RP, PADRAO_RP, FORMULARIO_RP, NOMEARQUIVO_RP, ARQUIVO_RP, ORDEM_RP) "
+            "insert into REPORTS (CODIGO_RP, DESCRICAO_RP, PADRAO_RP, FORMULARIO_RP, "
+            "NOMEARQUIVO_RP, ARQUIVO_RP, ORDEM_RP) "
             "values (0, :D, 1, :F, :N, :A, :O) returning CODIGO_RP",
             {{"D", descricao}, {"F", formulario}, {"N", arquivo}, {"A", definicao}, {"O", ordem}});
         EXPECT_TRUE(q.next());
@@ -144,7 +147,6 @@ protected:
     {
         sessao.sistema().GravarParametro("CONFIG_RELATORIOS", nome, valor);
     }
-
 };
 
 AmbienteRelatorios ambiente(QList<int>* codigos, QList<QStringList>* textos, int* selecoes,
@@ -189,8 +191,9 @@ TEST_F(Relatorios, FormularioSemRelatoriosAvisaENaoImprime)
     m.ExecutarRelatorio();
     ASSERT_EQ(dialogos->gravados.size(), 1);
     EXPECT_EQ(dialogos->gravados[0].tipo, TipoMensagem::Aviso);
-    EXPECT_EQ(dialogos->gravados[0].texto,
-              "DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmSemNada\".");
+    EXPECT_EQ(
+        dialogos->gravados[0].texto,
+        "DMFastReport: Não existe nenhum relatório configurado para o formulário \"frmSemNada\".");
     EXPECT_EQ(selecoes, 0);
     EXPECT_TRUE(textos.isEmpty());
 
@@ -216,7 +219,8 @@ TEST_F(Relatorios, NomeDeFormularioComAspasVariaveisFuncoesEModeloBase)
     m.ExecutarRelatorio();
     EXPECT_EQ(selecoes, 2); // the list comes back after the report
     ASSERT_EQ(textos.size(), 1);
-    EXPECT_TRUE(textos[0].contains(QStringLiteral("Clientes \"ativos\" ' + 1 + '|%1|Ana| Um Real e Dez Centavos").arg(codigo)))
+    EXPECT_TRUE(textos[0].contains(
+        QStringLiteral("Clientes \"ativos\" ' + 1 + '|%1|Ana| Um Real e Dez Centavos").arg(codigo)))
         << textos[0].join('\n').toStdString();
     // The base template's page header.
     EXPECT_TRUE(textos[0].contains("Empresa dos Relatórios"));
@@ -243,7 +247,8 @@ TEST_F(Relatorios, CodigoInexistenteDizENaoMostraORelatorioAnterior)
 
 TEST_F(Relatorios, OrdemOPDescendenteFicaDepoisDoRelatorio)
 {
-    const int codigo = gravarRelatorio("frmClientes", "Ordem", kComDialogoOP, "NOME_CL;COD_CL @DESC");
+    const int codigo =
+        gravarRelatorio("frmClientes", "Ordem", kComDialogoOP, "NOME_CL;COD_CL @DESC");
     JanelaTeste j;
     QList<int> codigos{codigo};
     QList<QStringList> textos;
@@ -348,7 +353,8 @@ TEST_F(Relatorios, DialogoTDPorControlesNomeadosERestauracao)
     EXPECT_TRUE(detalheOk);
     EXPECT_TRUE(m.NomesMestres().contains("cdsPedidos"));
     ASSERT_EQ(textos.size(), 1);
-    EXPECT_EQ(textos[0].filter(QRegularExpression("^\\w+ \\d$")), (QStringList{"Carla 3", "Bruno 2", "Ana 4", "Ana 1"}));
+    EXPECT_EQ(textos[0].filter(QRegularExpression("^\\w+ \\d$")),
+              (QStringList{"Carla 3", "Bruno 2", "Ana 4", "Ana 1"}));
     // Back as before, grids attached again, at the first record.
     EXPECT_EQ(j.clientes->IndexFieldNames(), "COD_CL");
     EXPECT_EQ(j.dsClientes->DataSet(), j.clientes);
@@ -365,7 +371,9 @@ TEST_F(Relatorios, EmailComJanelaDoProgramaOuXdgEmail)
         QString assunto, corpo, anexo;
     };
     auto composto = std::make_shared<QList<Composer>>();
-    definirComposerEmail([composto](const QString& a, const QString& c, const QString& p) { composto->append({a, c, p}); });
+    definirComposerEmail([composto](const QString& a, const QString& c, const QString& p) {
+        composto->append({a, c, p});
+    });
     QStringList programa;
     auto enviar = [&](JanelaPrevia& p) {
         auto* acao = p.findChild<QAction*>("acExportarEmail");
@@ -397,7 +405,9 @@ TEST_F(Relatorios, EmailComJanelaDoProgramaOuXdgEmail)
     EXPECT_TRUE(QFileInfo::exists(QFileInfo(composto->at(0).anexo).dir().filePath("export.html")));
     // A fresh owner-only folder per mailing, not a shared one in the program folder.
     EXPECT_FALSE(composto->at(0).anexo.startsWith(sessao.instalacao().pasta()));
-    EXPECT_EQ(QFileInfo(QFileInfo(composto->at(0).anexo).path()).permissions() & (QFile::ReadOther | QFile::ReadGroup), 0);
+    EXPECT_EQ(QFileInfo(QFileInfo(composto->at(0).anexo).path()).permissions() &
+                  (QFile::ReadOther | QFile::ReadGroup),
+              0);
     ASSERT_GE(programa.size(), 5);
     EXPECT_EQ(programa[0], "xdg-email");
     EXPECT_TRUE(programa.contains("--attach"));
@@ -440,7 +450,8 @@ TEST_F(Relatorios, ErroDeScriptNaPreviaDevolveOsDadosAJanela)
 
 TEST(TfrmFastRepSelecTeste, ListaImprimeEFecha)
 {
-    QList<LinhaRelatorio> linhas{{7, "Clientes", 1, "", ""}, {9, "Pedidos", 0, "", ""}, {11, "Outro", 5, "", ""}};
+    QList<LinhaRelatorio> linhas{
+        {7, "Clientes", 1, "", ""}, {9, "Pedidos", 0, "", ""}, {11, "Outro", 5, "", ""}};
     TfrmFastRepSelec janela(linhas);
     EXPECT_EQ(janela.windowTitle(), "Relatórios disponíveis");
     EXPECT_EQ(janela.size(), QSize(533, 232));
@@ -456,4 +467,35 @@ TEST(TfrmFastRepSelecTeste, ListaImprimeEFecha)
     TfrmFastRepSelec outra(linhas);
     outra.btDesistir->click();
     EXPECT_EQ(outra.codigoEscolhido(), 0);
+}
+
+TEST_F(Relatorios, DialogoCanceladoNaoImprimeEDevolveTudo)
+{
+    const int codigo = gravarRelatorio("frmClientes", "TD", kComDialogoTD);
+    // A stored order for the main dataset: applied while the dialog shows, undone after.
+    conexao().executar(
+        "insert into REPORTS_ORDENACAO (ID_RO, COD_REPORTS_RO, FRX_USER_NAME_RO, ORDENACAO_RO) "
+        "values (0, :C, 'frxDBDataset1', 'NOME_CL @DESC')",
+        {{"C", codigo}});
+    conexao().executar("commit");
+    JanelaTeste j;
+    QList<int> codigos{codigo};
+    QList<QStringList> textos;
+    int selecoes = 0;
+    QString ordemNoDialogo;
+    auto dialogo = [&](JanelaDialogoRelatorio& d) {
+        ordemNoDialogo = j.clientes->TextoEm(0, 1);
+        EXPECT_TRUE(d.findChild<QCheckBox*>("cbOrdenarDecrescente")->isChecked());
+        d.findChild<QPushButton*>("btCancelar")->click();
+        return d.result() == QDialog::Accepted;
+    };
+    TdmFastReport m(&j.janela, ambiente(&codigos, &textos, &selecoes, {}, dialogo));
+    m.DataSet = j.clientes;
+    m.Formulario = "frmClientes";
+    m.ExecutarRelatorio();
+    EXPECT_EQ(ordemNoDialogo, "Carla");
+    EXPECT_TRUE(textos.isEmpty());
+    EXPECT_EQ(selecoes, 2);
+    EXPECT_EQ(j.clientes->IndexFieldNames(), "COD_CL");
+    EXPECT_EQ(j.dsClientes->DataSet(), j.clientes);
 }
