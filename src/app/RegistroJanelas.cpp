@@ -4,13 +4,17 @@
 #include "backup/TfrmBackup.h"
 #include "changelog/TfrmLogAtuAplic.h"
 #include "config/TSistema.h"
+#include "email/TfrmEnviarEmailPadrao.h"
 #include "mdi/TfMdiChild.h"
 #include "parametros/TfrmParametrosFormulario.h"
+#include "reports/EmailRelatorio.h"
 #include "tickets/TfrmCadRedmine.h"
 #include "tickets/TfrmPesqRedmine.h"
 #include "tickets/TfrmRedmineInterno.h"
 #include "validation/TfrmValidaBkp.h"
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QPointer>
 
 #include <memory>
@@ -81,6 +85,16 @@ void registrarJanelasDoPrograma()
         });
     };
     definirAcoesPopupMdi(acoes);
+
+    // A mailed report opens the composer filled in: a normal window, shown modally, then freed.
+    definirComposerEmail(
+        [](const QString& assunto, const QString& corpoHtml, const QString& caminhoAnexo) {
+            TfrmEnviarEmailPadrao composer(QApplication::activeWindow());
+            composer.edAssunto->setText(assunto);
+            composer.DefinirCorpoHtml(corpoHtml);
+            composer.feArquivo->setText(caminhoAnexo);
+            composer.ExibirModal();
+        });
 
     TfrmPrincipal::definirFabricas([](QWidget* dono) { return new TfrmBackup(dono); },
                                    [](QWidget* dono) { return new TfrmValidaBkp(dono); });

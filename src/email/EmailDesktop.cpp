@@ -63,13 +63,22 @@ QString textoDoHtml(const QString& html)
     return linhas.join(u'\n');
 }
 
+QStringList argumentosEmailDesktop(const QString& assunto, const QString& corpoTexto,
+                                   const QStringList& anexos)
+{
+    QStringList argumentos{QStringLiteral("--utf8")};
+    if (!assunto.isEmpty())
+        argumentos << QStringLiteral("--subject") << assunto;
+    argumentos << QStringLiteral("--body") << corpoTexto;
+    for (const QString& anexo : anexos)
+        argumentos << QStringLiteral("--attach") << QFileInfo(anexo).absoluteFilePath();
+    return argumentos;
+}
+
 void AbrirEmailDesktop(const QString& assunto, const QString& corpoTexto, const QStringList& anexos,
                        std::function<void(const QString& erro)> aoTerminar, const QString& programa)
 {
-    QStringList argumentos{QStringLiteral("--utf8"), QStringLiteral("--subject"), assunto,
-                           QStringLiteral("--body"), corpoTexto};
-    for (const QString& anexo : anexos)
-        argumentos << QStringLiteral("--attach") << QFileInfo(anexo).absoluteFilePath();
+    const QStringList argumentos = argumentosEmailDesktop(assunto, corpoTexto, anexos);
     auto* processo = new QProcess;
     processo->setProcessChannelMode(QProcess::MergedChannels);
     QObject::connect(processo, &QProcess::errorOccurred, processo,

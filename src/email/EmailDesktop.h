@@ -11,6 +11,11 @@ namespace zelt {
 // dropped, character references decoded.
 QString textoDoHtml(const QString& html);
 
+// The arguments of xdg-email for a new message (UTF-8; no --subject when it is empty;
+// attachments by absolute path).
+QStringList argumentosEmailDesktop(const QString& assunto, const QString& corpoTexto,
+                                   const QStringList& anexos);
+
 // Opens the user's mail program with a new message, not sent: subject, body and attachments
 // (xdg-email, an argument vector in UTF-8, so accents arrive as written). Returns at once;
 // aoTerminar gets an empty text when the mail program took the message, the reason otherwise.

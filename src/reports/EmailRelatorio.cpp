@@ -1,5 +1,7 @@
 #include "reports/EmailRelatorio.h"
 
+#include "email/EmailDesktop.h"
+
 #include "reportengine/ErroRelatorio.h"
 
 #include <QDir>
@@ -31,8 +33,8 @@ const AbrirComposerEmail& composerEmail()
 
 QStringList argumentosXdgEmail(const QString& corpoHtml, const QString& caminhoAnexo)
 {
-    return {QStringLiteral("--utf8"), QStringLiteral("--body"), corpoHtml,
-            QStringLiteral("--attach"), caminhoAnexo};
+    // The mail program takes a text body: it would show HTML's tags as they are.
+    return argumentosEmailDesktop({}, textoDoHtml(corpoHtml), {caminhoAnexo});
 }
 
 QString pastaNovaParaEmail()

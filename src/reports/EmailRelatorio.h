@@ -18,8 +18,9 @@ const AbrirComposerEmail& composerEmail();
 // Starts a program with an argument vector (never a shell line); false when it could not start.
 using IniciarPrograma = std::function<bool(const QString& programa, const QStringList& argumentos)>;
 
-// The arguments of xdg-email for an unsent mail with this HTML body and attachment. The body
-// keeps its accents: xdg-email passes UTF-8 on to the desktop's mail program.
+// The arguments of xdg-email for an unsent mail with the text of this HTML body and the
+// attachment. The body keeps its accents: xdg-email passes UTF-8 on to the desktop's mail
+// program.
 QStringList argumentosXdgEmail(const QString& corpoHtml, const QString& caminhoAnexo);
 
 // A fresh folder of its own under the user's cache for one mailing (owner-only).
