@@ -18,6 +18,7 @@
 #include "widgets/TNvPanelForm.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -238,6 +239,10 @@ void TfrmCadRedmine::habilitarEnvio(bool habilitar)
 void TfrmCadRedmine::FormShow()
 {
     TfMdiChild::FormShow();
+    // Shown again (after a dialog of its own, say), it keeps what it has.
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
     CaminhoTela.remove(QLatin1Char('&'));
     CarregarSolicitante([this] {
         if (m_nomeCompleto.isEmpty() || m_email.isEmpty())
@@ -331,6 +336,8 @@ void TfrmCadRedmine::btExcluirAnexoClick()
 
 void TfrmCadRedmine::btAtuCadSolicitanteClick()
 {
+    if (pfDadosUsuario->Form()->isVisible())
+        return;
     pfDadosUsuario->Executar();
     if (!m_nomeCompleto.isEmpty() && !m_email.isEmpty() && !m_tarefaAberta)
         NovaTarefa();
@@ -371,8 +378,12 @@ void TfrmCadRedmine::btGravarDadosSolicitanteClick()
     }
     auto gravar = [this, email] {
         GravarSolicitante(email, [this](bool ok) {
-            if (ok)
-                pfDadosUsuario->Fechar();
+            if (!ok)
+                return;
+            pfDadosUsuario->Fechar();
+            // The ticket opens with the saved requester, whichever loop the dialog ran in.
+            if (!m_tarefaAberta && !m_nomeCompleto.isEmpty() && !m_email.isEmpty())
+                NovaTarefa();
         });
     };
     if (m_emailValidado && email == m_email) {

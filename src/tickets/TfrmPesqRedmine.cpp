@@ -244,6 +244,9 @@ void TfrmPesqRedmine::ocupado(bool sim)
 void TfrmPesqRedmine::FormShow()
 {
     TfMdiChild::FormShow();
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
     // The base clears the fields when shown: the choices go back to their first items.
     cbSituacoes->setCurrentIndex(0);
     cbAssuntoDescricao->setCurrentIndex(0);

@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QClipboard>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -223,6 +224,9 @@ void TfrmRedmineInterno::habilitarTarefa(bool habilitar)
 void TfrmRedmineInterno::FormShow()
 {
     TfMdiChild::FormShow();
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
     edCaminhoTela->setText(QString(CaminhoTela).remove(QLatin1Char('&')));
     CarregarUsuariosApi([this] {
         if (!m_chave.isEmpty())
@@ -305,6 +309,8 @@ void TfrmRedmineInterno::NovaTarefaInterna()
 
 void TfrmRedmineInterno::btAlterarUsuarioClick()
 {
+    if (pfLogin->Form()->isVisible())
+        return;
     pfLogin->Executar();
 }
 

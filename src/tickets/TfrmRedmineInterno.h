@@ -133,6 +133,7 @@ private:
     QList<AnexoEnvio> m_anexos;
     QString m_caminhoImagem;
     bool m_tarefaAberta = false;
+    bool m_mostrada = false;
     int m_tarefaEnviada = 0;
 };
 
