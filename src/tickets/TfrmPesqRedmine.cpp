@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 #include <memory>
@@ -301,6 +302,9 @@ void TfrmPesqRedmine::PesquisarTickets()
 
 void TfrmPesqRedmine::mostrarLista(int idAtual)
 {
+    // One repaint for the whole list, not one per cell.
+    dbgRedmine->setUpdatesEnabled(false);
+    const auto religar = qScopeGuard([this] { dbgRedmine->setUpdatesEnabled(true); });
     dbgRedmine->setRowCount(int(m_tickets.size()));
     int atual = -1;
     for (int i = 0; i < m_tickets.size(); ++i) {
