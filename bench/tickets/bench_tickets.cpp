@@ -208,6 +208,9 @@ int main(int argc, char** argv)
     dona.show();
     TfrmPesqRedmine pesquisa(&dona, empresa, QStringLiteral("BENCH"), c);
     pesquisa.show();
+    // Its first layout and paint are not the search's.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const qint64 paradaPesquisa = maiorParada([&] { pesquisa.btPesq->click(); },
                                               [&] { return !pesquisa.trabalho()->ocupado(); });
     FonteSolicitante fonte;
@@ -215,14 +218,18 @@ int main(int argc, char** argv)
         return DadosSolicitante{QStringLiteral("Fulano de Tal"), QStringLiteral("fulano@acme.com.br")};
     };
     TfrmCadRedmine entrada(&dona, empresa, QStringLiteral("BENCH"), QStringLiteral("TfrmPrincipal"), QString(), c, fonte);
-    qint64 paradaEnvio = maiorParada([&] { entrada.show(); }, [&] { return entrada.btAddTarefaRedmine->isEnabled(); });
+    // Opening the window (its first layout and paint, then the requester's lookup) apart from
+    // the send.
+    const qint64 paradaAbertura =
+        maiorParada([&] { entrada.show(); }, [&] { return entrada.btAddTarefaRedmine->isEnabled(); });
     for (const AnexoEnvio& a : anexos)
         entrada.AdicionarAnexo(a.caminho);
     entrada.dbTitulo->setText(QStringLiteral("Bench janela"));
     entrada.dbDescricao->setPlainText(QStringLiteral("d"));
-    paradaEnvio = std::max(paradaEnvio, maiorParada([&] { entrada.btAddTarefaRedmine->click(); },
-                                                    [&] { return !entrada.trabalho()->ocupado(); }));
-    std::printf("maior parada da janela: pesquisa %lld ms, envio com 3 anexos %lld ms (ticket %d)\n",
-                paradaPesquisa, paradaEnvio, entrada.TicketEnviado());
+    const qint64 paradaEnvio = maiorParada([&] { entrada.btAddTarefaRedmine->click(); },
+                                           [&] { return !entrada.trabalho()->ocupado(); });
+    std::printf("maior parada da janela: pesquisa %lld ms, abertura da janela de ticket %lld ms, envio com 3"
+                " anexos %lld ms (ticket %d)\n",
+                paradaPesquisa, paradaAbertura, paradaEnvio, entrada.TicketEnviado());
     return 0;
 }
