@@ -36,8 +36,7 @@ using namespace zelt::teste;
 namespace {
 
 // Runs `acao` once a window of that type, child of `dono`, is on screen.
-template <typename Janela>
-void quandoAberta(QWidget* dono, std::function<void(Janela*)> acao)
+template <typename Janela> void quandoAberta(QWidget* dono, std::function<void(Janela*)> acao)
 {
     auto* relogio = new QTimer;
     QObject::connect(relogio, &QTimer::timeout, relogio, [dono, relogio, acao] {
@@ -73,15 +72,18 @@ TEST(TicketsSuporte, TheSupportUserSendsFindsAndAnswersATicketFromTheBackupWindo
     {
         ArquivoIni parametros(QDir(pasta.path()).filePath(QStringLiteral("Parametros.ini")));
         parametros.gravarTexto(QStringLiteral("REDMINE"), QStringLiteral("URL"), c.urlRedmine);
-        parametros.gravarTexto(QStringLiteral("REDMINE"), QStringLiteral("URL_API"), c.urlApiNorvik);
+        parametros.gravarTexto(QStringLiteral("REDMINE"), QStringLiteral("URL_API"),
+                               c.urlApiNorvik);
         parametros.gravarTexto(QStringLiteral("REDMINE"), QStringLiteral("URL_EMAIL"), c.urlEmail);
-        parametros.gravarTexto(QStringLiteral("REDMINE"), QStringLiteral("CERTIFICADOS"), c.http.certificadosConfiaveis);
+        parametros.gravarTexto(QStringLiteral("REDMINE"), QStringLiteral("CERTIFICADOS"),
+                               c.http.certificadosConfiaveis);
         ArquivoIni segredos(QDir(pasta.path()).filePath(QStringLiteral("Segredos.ini")));
         segredos.gravarTexto(QStringLiteral("Redmine"), QStringLiteral("CHAVE_API"), c.chaveApi);
-        for (const auto& [chave, valor] :
-             {std::pair{"CLIENTE_ID", c.clienteId}, {"SEGREDO_CLIENTE", c.segredoCliente},
-              {"SENHA_INICIAL", c.senhaInicial}, {"PALAVRA_CONTA", c.palavraConta},
-              {"PALAVRA_SERVICO", c.palavraServico}})
+        for (const auto& [chave, valor] : {std::pair{"CLIENTE_ID", c.clienteId},
+                                           {"SEGREDO_CLIENTE", c.segredoCliente},
+                                           {"SENHA_INICIAL", c.senhaInicial},
+                                           {"PALAVRA_CONTA", c.palavraConta},
+                                           {"PALAVRA_SERVICO", c.palavraServico}})
             segredos.gravarTexto(QStringLiteral("ApiNorvik"), QLatin1String(chave), valor);
     }
     registrarAcessoNaSessao();
@@ -123,8 +125,10 @@ TEST(TicketsSuporte, TheSupportUserSendsFindsAndAnswersATicketFromTheBackupWindo
                 w->btGravarDadosSolicitante->click();
             });
             ASSERT_TRUE(esperarAte([w] { return w->btAddTarefaRedmine->isEnabled(); }))
-                << ditos() << " nome=" << w->NomeCompleto().toStdString() << " email=" << w->Email().toStdString()
-                << " dados=" << w->pfDadosUsuario->Form()->isVisible() << " validar=" << w->pfValidarEmail->Form()->isVisible()
+                << ditos() << " nome=" << w->NomeCompleto().toStdString()
+                << " email=" << w->Email().toStdString()
+                << " dados=" << w->pfDadosUsuario->Form()->isVisible()
+                << " validar=" << w->pfValidarEmail->Form()->isVisible()
                 << " ocupado=" << w->trabalho()->ocupado();
             w->dbTitulo->setText(QStringLiteral("Backup lento no servidor"));
             w->dbDescricao->setPlainText(QStringLiteral("Demora mais de uma hora."));
@@ -143,8 +147,9 @@ TEST(TicketsSuporte, TheSupportUserSendsFindsAndAnswersATicketFromTheBackupWindo
             w->btPesq->click();
             ASSERT_TRUE(esperarTrabalho(w->trabalho()));
             achado = w->Tickets().size() == 1 && w->Tickets().at(0).id == ticket;
-            ASSERT_TRUE(achado) << w->Tickets().size() << " " << w->Filtros().empresa.toStdString() << " "
-                                << w->Filtros().usuario.toStdString() << " " << w->Filtros().situacao.toStdString();
+            ASSERT_TRUE(achado) << w->Tickets().size() << " " << w->Filtros().empresa.toStdString()
+                                << " " << w->Filtros().usuario.toStdString() << " "
+                                << w->Filtros().situacao.toStdString();
             quandoVisivel(w->pfDadosRedmine, [w] {
                 quandoVisivel(w->pfAddNotas, [w] {
                     w->mmAddNotas->setPlainText(QStringLiteral("Resolvido com o novo disco."));
@@ -155,7 +160,9 @@ TEST(TicketsSuporte, TheSupportUserSendsFindsAndAnswersATicketFromTheBackupWindo
                 w->btFecharDadosRedmine->click();
             });
             w->btAbrirDadosRedmine->click();
-            ASSERT_TRUE(esperarAte([w] { return !w->pfDadosRedmine->Form()->isVisible() && !w->trabalho()->ocupado(); }));
+            ASSERT_TRUE(esperarAte([w] {
+                return !w->pfDadosRedmine->Form()->isVisible() && !w->trabalho()->ocupado();
+            }));
         });
         backup->pmMenu()->findChild<QAction*>(QStringLiteral("Consultar1"))->trigger();
         EXPECT_TRUE(achado) << ditos();
@@ -170,11 +177,18 @@ TEST(TicketsSuporte, TheSupportUserSendsFindsAndAnswersATicketFromTheBackupWindo
     EXPECT_EQ(lido.cfEmailDesc, email);
     ASSERT_EQ(lido.notas.size(), 1);
     EXPECT_EQ(lido.notas.at(0).descricao, QStringLiteral("Resolvido com o novo disco."));
-    const QJsonObject issue = api.obter(QStringLiteral("/issues/%1.json").arg(ticket),
-                                        {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}},
-                                        QStringLiteral("t"))
-                                  .value(QStringLiteral("issue")).toObject();
-    EXPECT_EQ(issue.value(QStringLiteral("attachments")).toArray().at(0).toObject().value(QStringLiteral("filename")).toString(),
+    const QJsonObject issue =
+        api.obter(QStringLiteral("/issues/%1.json").arg(ticket),
+                  {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}},
+                  QStringLiteral("t"))
+            .value(QStringLiteral("issue"))
+            .toObject();
+    EXPECT_EQ(issue.value(QStringLiteral("attachments"))
+                  .toArray()
+                  .at(0)
+                  .toObject()
+                  .value(QStringLiteral("filename"))
+                  .toString(),
               QStringLiteral("ImgForm.jpg"));
     // The requester's new tracker account watches it (the tracker adds the key's owner too).
     EXPECT_GT(requerente, 0);
