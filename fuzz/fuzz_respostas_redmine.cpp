@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* dados, std::size_t tam
     for (const zelt::NotaTicket& n : t.notas)
         if (n.descricao.trimmed().isEmpty())
             std::abort();
-    const QList<zelt::ItemLista> projetos = zelt::lerProjetos(zelt::listaJson(raiz.value(QStringLiteral("projects"))));
+    const QList<zelt::ItemLista> projetos =
+        zelt::lerProjetos(zelt::listaJson(raiz.value(QStringLiteral("projects"))));
     for (const zelt::ItemLista& p : projetos)
         if (p.nivel < 0 || p.nivel >= projetos.size())
             std::abort(); // a depth no longer than the list: cycles end

@@ -1,8 +1,8 @@
 // Tickets benchmark, run by hand against the private tracker of the tests:
 //
 //   dir=$(mktemp -d); url=$(tools/redmine-teste.sh start "$dir/redmine")
-//   export ZELT_TEST_REDMINE_URL=$url ZELT_TEST_REDMINE_PASTA=$dir/redmine QT_QPA_PLATFORM=offscreen
-//   build/bench/tickets/bench_tickets [--rodadas N]
+//   export ZELT_TEST_REDMINE_URL=$url ZELT_TEST_REDMINE_PASTA=$dir/redmine
+//   QT_QPA_PLATFORM=offscreen build/bench/tickets/bench_tickets [--rodadas N]
 //   tools/redmine-teste.sh stop "$dir/redmine"
 //
 // It prints, for a search that returns 120 tickets and for a ticket with three 1 MB attachments:
@@ -48,7 +48,11 @@ public:
             std::fprintf(stderr, "%s\n", p.texto.toUtf8().constData());
         return p.padrao;
     }
-    std::optional<QString> entradaTexto(const QString&, const QString&, const QString&, bool) override { return {}; }
+    std::optional<QString> entradaTexto(const QString&, const QString&, const QString&,
+                                        bool) override
+    {
+        return {};
+    }
     QString escolherArquivo(const PedidoArquivo&) override { return {}; }
     QString escolherPasta(const QString&, const QString&) override { return {}; }
 };
@@ -80,8 +84,10 @@ qint64 curl(const QStringList& argumentos, const QString& ca)
     QProcess p;
     QElapsedTimer t;
     t.start();
-    p.start(QStringLiteral("curl"), QStringList{QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                                QStringLiteral("--cacert"), ca} + argumentos);
+    p.start(QStringLiteral("curl"),
+            QStringList{QStringLiteral("-sS"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                        QStringLiteral("--cacert"), ca} +
+                argumentos);
     p.waitForFinished(120000);
     if (p.exitCode() != 0)
         std::fprintf(stderr, "curl falhou: %s\n", p.readAllStandardError().constData());
@@ -100,7 +106,8 @@ int main(int argc, char** argv)
             rodadas = std::max(1, QByteArray(argv[i + 1]).toInt());
     AmbienteTickets amb;
     if (!amb.redmine.ok || !amb.ok) {
-        std::fprintf(stderr, "sem o tracker dos testes (ZELT_TEST_REDMINE_URL, ZELT_TEST_REDMINE_PASTA)\n");
+        std::fprintf(stderr,
+                     "sem o tracker dos testes (ZELT_TEST_REDMINE_URL, ZELT_TEST_REDMINE_PASTA)\n");
         return 2;
     }
     const ConfiguracaoTickets c = amb.configuracao();
@@ -117,7 +124,8 @@ int main(int argc, char** argv)
         d.prioridade = kPrioridadeNormal;
         d.titulo = QStringLiteral("Bench %1").arg(i);
         d.descricao = QStringLiteral("d");
-        d.camposPersonalizados = {{kCampoEmpresa, empresa}, {kCampoUsuario, QStringLiteral("BENCH")}};
+        d.camposPersonalizados = {{kCampoEmpresa, empresa},
+                                  {kCampoUsuario, QStringLiteral("BENCH")}};
         api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d));
     }
     FiltrosTickets f;
@@ -143,8 +151,9 @@ int main(int argc, char** argv)
     }
     std::sort(nosso.begin(), nosso.end());
     std::sort(deles.begin(), deles.end());
-    std::printf("pesquisa: %d tickets em %d requisicoes; programa %lld ms, curl %lld ms (medianas de %d)\n",
-                achados, requisicoes, nosso.at(nosso.size() / 2), deles.at(deles.size() / 2), rodadas);
+    std::printf(
+        "pesquisa: %d tickets em %d requisicoes; programa %lld ms, curl %lld ms (medianas de %d)\n",
+        achados, requisicoes, nosso.at(nosso.size() / 2), deles.at(deles.size() / 2), rodadas);
 
     // --- a ticket with three 1 MB attachments ---
     QTemporaryDir dir;
@@ -182,12 +191,14 @@ int main(int argc, char** argv)
                  << QStringLiteral("--cacert") << amb.redmine.ca << QStringLiteral("-H") << chave
                  << QStringLiteral("-H") << QStringLiteral("Content-Type: application/octet-stream")
                  << QStringLiteral("--data-binary") << QLatin1Char('@') + anexos.at(i).caminho
-                 << montarUrl(c.urlRedmine, QStringLiteral("/uploads.json"), {{QStringLiteral("filename"), anexos.at(i).nome}});
+                 << montarUrl(c.urlRedmine, QStringLiteral("/uploads.json"),
+                              {{QStringLiteral("filename"), anexos.at(i).nome}});
         }
-        args << QStringLiteral("--next") << QStringLiteral("-sS") << QStringLiteral("-o") << QStringLiteral("/dev/null")
-             << QStringLiteral("--cacert") << amb.redmine.ca << QStringLiteral("-H") << chave << QStringLiteral("-H")
-             << QStringLiteral("Content-Type: application/json")
-             << QStringLiteral("--data") << QStringLiteral(R"({"issue":{"project_id":124,"tracker_id":40,"subject":"curl"}})")
+        args << QStringLiteral("--next") << QStringLiteral("-sS") << QStringLiteral("-o")
+             << QStringLiteral("/dev/null") << QStringLiteral("--cacert") << amb.redmine.ca
+             << QStringLiteral("-H") << chave << QStringLiteral("-H")
+             << QStringLiteral("Content-Type: application/json") << QStringLiteral("--data")
+             << QStringLiteral(R"({"issue":{"project_id":124,"tracker_id":40,"subject":"curl"}})")
              << c.urlRedmine + QStringLiteral("/issues.json");
         QProcess p;
         QElapsedTimer tc;
@@ -198,9 +209,10 @@ int main(int argc, char** argv)
     }
     std::sort(nosso.begin(), nosso.end());
     std::sort(deles.begin(), deles.end());
-    std::printf("ticket com 3 anexos de 1 MB: programa %lld ms, curl %lld ms (medianas de %d; o curl"
-                " nao espera token: as mesmas 4 requisicoes)\n",
-                nosso.at(nosso.size() / 2), deles.at(deles.size() / 2), rodadas);
+    std::printf(
+        "ticket com 3 anexos de 1 MB: programa %lld ms, curl %lld ms (medianas de %d; o curl"
+        " nao espera token: as mesmas 4 requisicoes)\n",
+        nosso.at(nosso.size() / 2), deles.at(deles.size() / 2), rodadas);
 
     // --- the window's thread while the windows work ---
     QWidget dona;
@@ -208,21 +220,31 @@ int main(int argc, char** argv)
     dona.show();
     TfrmPesqRedmine pesquisa(&dona, empresa, QStringLiteral("BENCH"), c);
     pesquisa.show();
+    // Its first layout and paint are not the search's.
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     const qint64 paradaPesquisa = maiorParada([&] { pesquisa.btPesq->click(); },
                                               [&] { return !pesquisa.trabalho()->ocupado(); });
     FonteSolicitante fonte;
     fonte.ler = [](const QString&) {
-        return DadosSolicitante{QStringLiteral("Fulano de Tal"), QStringLiteral("fulano@acme.com.br")};
+        return DadosSolicitante{QStringLiteral("Fulano de Tal"),
+                                QStringLiteral("fulano@acme.com.br")};
     };
-    TfrmCadRedmine entrada(&dona, empresa, QStringLiteral("BENCH"), QStringLiteral("TfrmPrincipal"), QString(), c, fonte);
-    qint64 paradaEnvio = maiorParada([&] { entrada.show(); }, [&] { return entrada.btAddTarefaRedmine->isEnabled(); });
+    TfrmCadRedmine entrada(&dona, empresa, QStringLiteral("BENCH"), QStringLiteral("TfrmPrincipal"),
+                           QString(), c, fonte);
+    // Opening the window (its first layout and paint, then the requester's lookup) apart from
+    // the send.
+    const qint64 paradaAbertura = maiorParada(
+        [&] { entrada.show(); }, [&] { return entrada.btAddTarefaRedmine->isEnabled(); });
     for (const AnexoEnvio& a : anexos)
         entrada.AdicionarAnexo(a.caminho);
     entrada.dbTitulo->setText(QStringLiteral("Bench janela"));
     entrada.dbDescricao->setPlainText(QStringLiteral("d"));
-    paradaEnvio = std::max(paradaEnvio, maiorParada([&] { entrada.btAddTarefaRedmine->click(); },
-                                                    [&] { return !entrada.trabalho()->ocupado(); }));
-    std::printf("maior parada da janela: pesquisa %lld ms, envio com 3 anexos %lld ms (ticket %d)\n",
-                paradaPesquisa, paradaEnvio, entrada.TicketEnviado());
+    const qint64 paradaEnvio = maiorParada([&] { entrada.btAddTarefaRedmine->click(); },
+                                           [&] { return !entrada.trabalho()->ocupado(); });
+    std::printf("maior parada da janela: pesquisa %lld ms, abertura da janela de ticket %lld ms, "
+                "envio com 3"
+                " anexos %lld ms (ticket %d)\n",
+                paradaPesquisa, paradaAbertura, paradaEnvio, entrada.TicketEnviado());
     return 0;
 }

@@ -36,7 +36,8 @@ void exigirHttps(const QString& base, const QString& servico)
 {
     const QUrl url(base);
     if (base.trimmed().isEmpty())
-        throw ErroTicket(QStringLiteral("Endereço do serviço \"%1\" não configurado.").arg(servico));
+        throw ErroTicket(
+            QStringLiteral("Endereço do serviço \"%1\" não configurado.").arg(servico));
     if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
         throw ErroTicket(
             QStringLiteral("O endereço do serviço \"%1\" deve usar HTTPS: %2").arg(servico, base));
@@ -141,16 +142,18 @@ QString ApiRedmine::enviarArquivo(const QString& arquivo, const QString& nome,
                                        .arg(arquivo, f.errorString()));
     PedidoHttp p;
     p.metodo = "POST";
-    p.url = montarUrl(m_base, QStringLiteral("/uploads.json"), {{QStringLiteral("filename"), nome}});
+    p.url =
+        montarUrl(m_base, QStringLiteral("/uploads.json"), {{QStringLiteral("filename"), nome}});
     p.corpo = f.readAll();
     p.cabecalhos.emplace_back("Content-Type", "application/octet-stream");
     p.progressoEnvio = progresso;
     const RespostaHttp r = executar(p);
     if (!r.sucesso())
         throw ErroTicket(prefixo + motivoFalha(r));
-    const QString token = textoJson(objetoJson(
-        lerObjetoJson(r.corpo, QStringLiteral("Envio de Arquivo")).value(QStringLiteral("upload")))
-                                        .value(QStringLiteral("token")));
+    const QString token =
+        textoJson(objetoJson(lerObjetoJson(r.corpo, QStringLiteral("Envio de Arquivo"))
+                                 .value(QStringLiteral("upload")))
+                      .value(QStringLiteral("token")));
     if (token.isEmpty())
         throw ErroTicket(prefixo + QStringLiteral("O servidor não informou o token do arquivo."));
     return token;

@@ -17,7 +17,8 @@ int idJson(const QJsonValue& v)
 
 bool contem(const QList<ItemLista>& lista, int id)
 {
-    return std::any_of(lista.cbegin(), lista.cend(), [id](const ItemLista& i) { return i.id == id; });
+    return std::any_of(lista.cbegin(), lista.cend(),
+                       [id](const ItemLista& i) { return i.id == id; });
 }
 
 void ordenarPorDesc(QList<ItemLista>& lista)
@@ -31,32 +32,34 @@ void ordenarPorDesc(QList<ItemLista>& lista)
 QList<TicketRedmine> PesquisarTickets(const ApiRedmine& api, const FiltrosTickets& filtros,
                                       int* requisicoes)
 {
-    const QJsonArray issues = api.obterTodos(QStringLiteral("/issues.json"), consultaPesquisa(filtros),
-                                             QStringLiteral("issues"),
-                                             QStringLiteral("Pesquisa Tickets"), requisicoes);
+    const QJsonArray issues =
+        api.obterTodos(QStringLiteral("/issues.json"), consultaPesquisa(filtros),
+                       QStringLiteral("issues"), QStringLiteral("Pesquisa Tickets"), requisicoes);
     QList<TicketRedmine> lista;
     for (const QJsonValue& v : issues) {
         const QJsonObject issue = objetoJson(v);
         const int id = idJson(issue.value(QStringLiteral("id")));
-        if (id <= 0 ||
-            std::any_of(lista.cbegin(), lista.cend(), [&](const TicketRedmine& t) { return t.id == id; }))
+        if (id <= 0 || std::any_of(lista.cbegin(), lista.cend(),
+                                   [&](const TicketRedmine& t) { return t.id == id; }))
             continue; // a ticket that moved between pages comes once
         TicketRedmine t;
         PreencherTicket(t, issue);
         lista.append(t);
     }
-    std::stable_sort(lista.begin(), lista.end(), [](const TicketRedmine& a, const TicketRedmine& b) {
-        // The tracker counts seconds: tickets of the same second go by number.
-        return a.atualizacao != b.atualizacao ? a.atualizacao < b.atualizacao : a.id < b.id;
-    });
+    std::stable_sort(
+        lista.begin(), lista.end(), [](const TicketRedmine& a, const TicketRedmine& b) {
+            // The tracker counts seconds: tickets of the same second go by number.
+            return a.atualizacao != b.atualizacao ? a.atualizacao < b.atualizacao : a.id < b.id;
+        });
     return lista;
 }
 
 TicketRedmine LerTicket(const ApiRedmine& api, int id)
 {
-    const QJsonObject o = api.obter(QStringLiteral("/issues/%1.json").arg(id),
-                                    {{QStringLiteral("include"), QStringLiteral("journals,attachments")}},
-                                    QStringLiteral("Pesquisa Ticket \"%1\"").arg(id));
+    const QJsonObject o =
+        api.obter(QStringLiteral("/issues/%1.json").arg(id),
+                  {{QStringLiteral("include"), QStringLiteral("journals,attachments")}},
+                  QStringLiteral("Pesquisa Ticket \"%1\"").arg(id));
     TicketRedmine t;
     PreencherTicket(t, objetoJson(o.value(QStringLiteral("issue"))));
     t.detalhado = true;
@@ -66,22 +69,25 @@ TicketRedmine LerTicket(const ApiRedmine& api, int id)
 ListasTarefa CarregarListas(const ApiRedmine& api, const QList<ItemLista>& usuariosApi)
 {
     ListasTarefa l;
-    l.projetos = lerProjetos(
-        api.obterTodos(QStringLiteral("/projects.json"), {}, QStringLiteral("projects"), QStringLiteral("Projetos")));
+    l.projetos =
+        lerProjetos(api.obterTodos(QStringLiteral("/projects.json"), {}, QStringLiteral("projects"),
+                                   QStringLiteral("Projetos")));
     const QJsonObject atual =
         objetoJson(api.obter(QStringLiteral("/users/current.json"),
                              {{QStringLiteral("include"), QStringLiteral("memberships,groups")}},
                              QStringLiteral("Projetos"))
                        .value(QStringLiteral("user")));
     l.usuarioAtual = idJson(atual.value(QStringLiteral("id")));
-    l.projetosUsuario = projetosDoUsuario(l.projetos, listaJson(atual.value(QStringLiteral("memberships"))));
+    l.projetosUsuario =
+        projetosDoUsuario(l.projetos, listaJson(atual.value(QStringLiteral("memberships"))));
     l.situacoes = {{1, QStringLiteral("Nova")}, {2, QStringLiteral("Em andamento")}};
     ordenarPorDesc(l.situacoes);
-    l.tipos = {{kTipoSuporte, QStringLiteral("Suporte")}, {kTipoBacklog, QStringLiteral("Backlog")}};
+    l.tipos = {{kTipoSuporte, QStringLiteral("Suporte")},
+               {kTipoBacklog, QStringLiteral("Backlog")}};
     ordenarPorDesc(l.tipos);
-    const QJsonArray membros = api.obterTodos(QStringLiteral("/projects/%1/memberships.json").arg(kProjetoSuporte),
-                                              {}, QStringLiteral("memberships"),
-                                              QStringLiteral("Usuários do Projeto"));
+    const QJsonArray membros =
+        api.obterTodos(QStringLiteral("/projects/%1/memberships.json").arg(kProjetoSuporte), {},
+                       QStringLiteral("memberships"), QStringLiteral("Usuários do Projeto"));
     for (const QJsonValue& v : membros) {
         const QJsonObject m = objetoJson(v);
         if (!m.contains(QStringLiteral("user")))

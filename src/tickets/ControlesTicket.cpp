@@ -18,7 +18,8 @@ QLabel* rotuloTicket(const QString& texto, QWidget* pai, int x, int y)
     return l;
 }
 
-QLineEdit* edicaoTicket(const char* nome, QWidget* pai, int x, int y, int largura, bool somenteLeitura)
+QLineEdit* edicaoTicket(const char* nome, QWidget* pai, int x, int y, int largura,
+                        bool somenteLeitura)
 {
     auto* e = new QLineEdit(pai);
     e->setObjectName(QLatin1String(nome));
@@ -27,7 +28,8 @@ QLineEdit* edicaoTicket(const char* nome, QWidget* pai, int x, int y, int largur
     return e;
 }
 
-QPushButton* botaoTicket(const char* nome, const QString& texto, QWidget* pai, int x, int y, int largura)
+QPushButton* botaoTicket(const char* nome, const QString& texto, QWidget* pai, int x, int y,
+                         int largura)
 {
     auto* b = new QPushButton(texto, pai);
     b->setObjectName(QLatin1String(nome));
@@ -35,7 +37,8 @@ QPushButton* botaoTicket(const char* nome, const QString& texto, QWidget* pai, i
     return b;
 }
 
-QTableWidget* gradeTicket(const char* nome, QWidget* pai, const QStringList& colunas, const QList<int>& larguras)
+QTableWidget* gradeTicket(const char* nome, QWidget* pai, const QStringList& colunas,
+                          const QList<int>& larguras)
 {
     auto* g = new QTableWidget(0, int(colunas.size()), pai);
     g->setObjectName(QLatin1String(nome));

@@ -63,9 +63,9 @@ struct ContextoTicket
 {
     QString nomeSolicitante;
     QString caminhoTela;
-    QString formulario;          // component name of the owner window
+    QString formulario;           // component name of the owner window
     QDateTime programaModificado; // the program file's modification time
-    QString versaoPrograma;      // major.minor.release
+    QString versaoPrograma;       // major.minor.release
     bool comImagemTela = false;
 };
 // The ticket's description; lines end in CR, as the suite's tickets always have.

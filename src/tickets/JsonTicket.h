@@ -14,8 +14,8 @@ namespace zelt {
 // The answer as an object; raises ErroTicket with the caption when it is not one.
 QJsonObject lerObjetoJson(const QByteArray& corpo, const QString& legenda);
 
-QString textoJson(const QJsonValue& valor);    // strings as they are, numbers as text
-qint64 inteiroJson(const QJsonValue& valor);   // whole numbers, also when sent as text; else 0
+QString textoJson(const QJsonValue& valor);  // strings as they are, numbers as text
+qint64 inteiroJson(const QJsonValue& valor); // whole numbers, also when sent as text; else 0
 QJsonObject objetoJson(const QJsonValue& valor);
 QJsonArray listaJson(const QJsonValue& valor);
 

@@ -19,9 +19,9 @@ int idJson(const QJsonValue& v)
 
 bool contem(const QList<ItemLista>& lista, int id)
 {
-    return std::any_of(lista.cbegin(), lista.cend(), [id](const ItemLista& i) { return i.id == id; });
+    return std::any_of(lista.cbegin(), lista.cend(),
+                       [id](const ItemLista& i) { return i.id == id; });
 }
-
 
 } // namespace
 
@@ -37,7 +37,8 @@ QList<ItemLista> lerProjetos(const QJsonArray& projetos)
         item.id = id;
         item.desc = textoJson(p.value(QStringLiteral("name")));
         item.ordem = i;
-        item.pai = idJson(objetoJson(p.value(QStringLiteral("parent"))).value(QStringLiteral("id")));
+        item.pai =
+            idJson(objetoJson(p.value(QStringLiteral("parent"))).value(QStringLiteral("id")));
         lista.append(item);
     }
     QHash<int, int> paiDe;
@@ -59,7 +60,8 @@ QList<ItemLista> projetosDoUsuario(const QList<ItemLista>& projetos, const QJson
 {
     QList<ItemLista> lista;
     for (const QJsonValue& v : memberships) {
-        const int id = idJson(objetoJson(objetoJson(v).value(QStringLiteral("project"))).value(QStringLiteral("id")));
+        const int id = idJson(
+            objetoJson(objetoJson(v).value(QStringLiteral("project"))).value(QStringLiteral("id")));
         if (id <= 0 || contem(lista, id))
             continue;
         ItemLista item;
@@ -89,7 +91,8 @@ QList<ItemLista> lerUsuariosApi(const QJsonArray& usuarios)
         lista.append({id, textoJson(u.value(QStringLiteral("firstname"))) + QLatin1Char(' ') +
                               textoJson(u.value(QStringLiteral("lastname")))});
     }
-    std::sort(lista.begin(), lista.end(), [](const ItemLista& a, const ItemLista& b) { return a.id < b.id; });
+    std::sort(lista.begin(), lista.end(),
+              [](const ItemLista& a, const ItemLista& b) { return a.id < b.id; });
     return lista;
 }
 

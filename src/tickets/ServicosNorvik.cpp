@@ -86,7 +86,8 @@ void ServicosNorvik::CriarUsuarioRedmine(const QString& nome, const QString& sob
 
 QJsonArray ServicosNorvik::ListarUsuarios(const QString& legenda) const
 {
-    const QJsonObject o = obterApi(QStringLiteral("/v2/index.php/redmine/usuario/listar"), {}, legenda);
+    const QJsonObject o =
+        obterApi(QStringLiteral("/v2/index.php/redmine/usuario/listar"), {}, legenda);
     return listaJson(o.value(QStringLiteral("users")));
 }
 

@@ -19,8 +19,7 @@ QByteArray campo(const char* nome, const QString& valor)
 
 } // namespace
 
-THttpZelt::THttpZelt(QString clientSecret, QString clientId, QString urlApi,
-                     ConfiguracaoHttp http)
+THttpZelt::THttpZelt(QString clientSecret, QString clientId, QString urlApi, ConfiguracaoHttp http)
     : ClientId(std::move(clientId)), ClientSecret(std::move(clientSecret)),
       m_urlApi(std::move(urlApi)), m_http(std::move(http))
 {

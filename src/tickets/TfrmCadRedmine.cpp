@@ -6,8 +6,8 @@
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
 #include "tickets/ApiRedmine.h"
-#include "tickets/ControlesTicket.h"
 #include "tickets/CapturaTela.h"
+#include "tickets/ControlesTicket.h"
 #include "tickets/ErroTicket.h"
 #include "tickets/JsonTicket.h"
 #include "tickets/ServicosNorvik.h"
@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -43,7 +44,8 @@ FonteSolicitante FonteSolicitante::bancoAcesso()
         modulo.AbrirUsuario(usuario);
         DadosSolicitante d;
         if (!modulo.cdsUsu()->IsEmpty()) {
-            d.nomeCompleto = modulo.cdsUsu()->FieldByName(QStringLiteral("NOME_COMPLETO_US"))->AsString();
+            d.nomeCompleto =
+                modulo.cdsUsu()->FieldByName(QStringLiteral("NOME_COMPLETO_US"))->AsString();
             d.email = modulo.cdsUsu()->FieldByName(QStringLiteral("EMAIL_US"))->AsString();
         }
         return d;
@@ -98,7 +100,7 @@ void TfrmCadRedmine::montarTela()
     edEmailUsuario = edicaoTicket("edEmailUsuario", grpSolicitante, 400, 22, 250);
     edEmailUsuario->setReadOnly(true);
     btAtuCadSolicitante = botaoTicket("btAtuCadSolicitante", QStringLiteral("Atualizar Cadastro"),
-                                grpSolicitante, 660, 21, 140);
+                                      grpSolicitante, 660, 21, 140);
 
     rotuloTicket(QStringLiteral("Assunto"), this, 16, 66);
     dbTitulo = edicaoTicket("dbTitulo", this, 16, 84, 728);
@@ -111,7 +113,8 @@ void TfrmCadRedmine::montarTela()
     dbgAnexo = new QTableWidget(0, 2, this);
     dbgAnexo->setObjectName(QStringLiteral("dbgAnexo"));
     dbgAnexo->setGeometry(16, 352, 728, 103 - 24);
-    dbgAnexo->setHorizontalHeaderLabels({QStringLiteral("Arquivo"), QStringLiteral("Nome Arquivo")});
+    dbgAnexo->setHorizontalHeaderLabels(
+        {QStringLiteral("Arquivo"), QStringLiteral("Nome Arquivo")});
     dbgAnexo->setColumnWidth(0, 383);
     dbgAnexo->setColumnWidth(1, 327);
     dbgAnexo->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -134,7 +137,8 @@ void TfrmCadRedmine::montarTela()
     lbSituacao->setObjectName(QStringLiteral("lbSituacao"));
     lbSituacao->setGeometry(230, 455, 300, 20);
 
-    bitFechar = new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
+    bitFechar =
+        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
     bitFechar->setObjectName(QStringLiteral("bitFechar"));
     bitFechar->setGeometry(560, 450, 90, 27);
     btAddTarefaRedmine = new TNvButton(QStringLiteral("Enviar Tarefa Redmine"), &imPadrao(),
@@ -142,10 +146,12 @@ void TfrmCadRedmine::montarTela()
     btAddTarefaRedmine->setObjectName(QStringLiteral("btAddTarefaRedmine"));
     btAddTarefaRedmine->setGeometry(655, 450, 162, 27);
 
-    connect(bitFechar, &QPushButton::clicked, this, [this] { protegido([this] { bitFecharClick(); }); });
+    connect(bitFechar, &QPushButton::clicked, this,
+            [this] { protegido([this] { bitFecharClick(); }); });
     connect(btAddTarefaRedmine, &QPushButton::clicked, this,
             [this] { protegido([this] { btAddTarefaRedmineClick(); }); });
-    connect(btAddAnexo, &QPushButton::clicked, this, [this] { protegido([this] { btAddAnexoClick(); }); });
+    connect(btAddAnexo, &QPushButton::clicked, this,
+            [this] { protegido([this] { btAddAnexoClick(); }); });
     connect(btExcluirAnexo, &QPushButton::clicked, this,
             [this] { protegido([this] { btExcluirAnexoClick(); }); });
     connect(btAtuCadSolicitante, &QPushButton::clicked, this,
@@ -162,15 +168,18 @@ void TfrmCadRedmine::montarDadosUsuario()
     edSobrenomeSolicitante = edicaoTicket("edSobrenomeSolicitante", painel, 90, 40, 340);
     rotuloTicket(QStringLiteral("Email"), painel, 10, 74);
     edEmailSolicitante = edicaoTicket("edEmailSolicitante", painel, 90, 70, 340);
-    btGravarDadosSolicitante = botaoTicket("btGravarDadosSolicitante",
-                                     QStringLiteral("Gravar Dados Solicitante"), painel, 150, 102, 180);
-    btFecharCadSolicitante = botaoTicket("btFecharCadSolicitante", QStringLiteral("Fechar"), painel, 340, 102, 90);
+    btGravarDadosSolicitante =
+        botaoTicket("btGravarDadosSolicitante", QStringLiteral("Gravar Dados Solicitante"), painel,
+                    150, 102, 180);
+    btFecharCadSolicitante =
+        botaoTicket("btFecharCadSolicitante", QStringLiteral("Fechar"), painel, 340, 102, 90);
     pfDadosUsuario = new TNvPanelForm(this);
     pfDadosUsuario->SetName(QStringLiteral("pfDadosUsuario"));
     pfDadosUsuario->SetPanel(painel);
     pfDadosUsuario->FormWidth = 444;
     pfDadosUsuario->FormHeight = 136;
-    pfDadosUsuario->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Dados Solicitante"));
+    pfDadosUsuario->FormConfig =
+        TFormConfig::dialogoCentralizado(QStringLiteral("Dados Solicitante"));
     pfDadosUsuario->OnShow = [this] { pfDadosUsuarioShow(); };
     // Not while the address is being proven or saved.
     pfDadosUsuario->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
@@ -184,15 +193,19 @@ void TfrmCadRedmine::montarValidarEmail()
 {
     auto* painel = new QWidget;
     painel->resize(598, 171);
-    auto* l = rotuloTicket(QStringLiteral("Informe o Código de Validação que foi enviado para o Email:"), painel, 14, 12);
+    auto* l =
+        rotuloTicket(QStringLiteral("Informe o Código de Validação que foi enviado para o Email:"),
+                     painel, 14, 12);
     l->setObjectName(QStringLiteral("lbInformeCodigo"));
     lbEmailValidar = new QLabel(painel);
     lbEmailValidar->setObjectName(QStringLiteral("lbEmailValidar"));
     lbEmailValidar->setGeometry(14, 40, 570, 20);
     lbEmailValidar->setAlignment(Qt::AlignCenter);
     edCodValidacaoEmail = edicaoTicket("edCodValidacaoEmail", painel, 199, 72, 200);
-    btValidarEmail = botaoTicket("btValidarEmail", QStringLiteral("Validar Email"), painel, 199, 120, 120);
-    btFecharValidarEmail = botaoTicket("btFecharValidarEmail", QStringLiteral("Fechar"), painel, 329, 120, 90);
+    btValidarEmail =
+        botaoTicket("btValidarEmail", QStringLiteral("Validar Email"), painel, 199, 120, 120);
+    btFecharValidarEmail =
+        botaoTicket("btFecharValidarEmail", QStringLiteral("Fechar"), painel, 329, 120, 90);
     pfValidarEmail = new TNvPanelForm(this);
     pfValidarEmail->SetName(QStringLiteral("pfValidarEmail"));
     pfValidarEmail->SetPanel(painel);
@@ -203,7 +216,8 @@ void TfrmCadRedmine::montarValidarEmail()
     pfValidarEmail->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
     connect(edCodValidacaoEmail, &QLineEdit::returnPressed, this,
             [this] { protegido([this] { btValidarEmailClick(); }); });
-    connect(btValidarEmail, &QPushButton::clicked, this, [this] { protegido([this] { btValidarEmailClick(); }); });
+    connect(btValidarEmail, &QPushButton::clicked, this,
+            [this] { protegido([this] { btValidarEmailClick(); }); });
     connect(btFecharValidarEmail, &QPushButton::clicked, this,
             [this] { protegido([this] { btFecharValidarEmailClick(); }); });
 }
@@ -238,6 +252,10 @@ void TfrmCadRedmine::habilitarEnvio(bool habilitar)
 void TfrmCadRedmine::FormShow()
 {
     TfMdiChild::FormShow();
+    // Shown again (after a dialog of its own, say), it keeps what it has.
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
     CaminhoTela.remove(QLatin1Char('&'));
     CarregarSolicitante([this] {
         if (m_nomeCompleto.isEmpty() || m_email.isEmpty())
@@ -331,6 +349,8 @@ void TfrmCadRedmine::btExcluirAnexoClick()
 
 void TfrmCadRedmine::btAtuCadSolicitanteClick()
 {
+    if (pfDadosUsuario->Form()->isVisible())
+        return;
     pfDadosUsuario->Executar();
     if (!m_nomeCompleto.isEmpty() && !m_email.isEmpty() && !m_tarefaAberta)
         NovaTarefa();
@@ -371,8 +391,12 @@ void TfrmCadRedmine::btGravarDadosSolicitanteClick()
     }
     auto gravar = [this, email] {
         GravarSolicitante(email, [this](bool ok) {
-            if (ok)
-                pfDadosUsuario->Fechar();
+            if (!ok)
+                return;
+            pfDadosUsuario->Fechar();
+            // The ticket opens with the saved requester, whichever loop the dialog ran in.
+            if (!m_tarefaAberta && !m_nomeCompleto.isEmpty() && !m_email.isEmpty())
+                NovaTarefa();
         });
     };
     if (m_emailValidado && email == m_email) {
@@ -476,19 +500,19 @@ void TfrmCadRedmine::btValidarEmailClick()
     const ServicosNorvik servicos(m_configuracao);
     const QString email = m_emailEmValidacao;
     const QString codigo = edCodValidacaoEmail->text();
-    m_trabalho->executar(
-        [servicos, email, codigo, resposta] { *resposta = servicos.ConfirmarCodigo(email, codigo); },
-        [this, resposta](const QString& erro) {
-            if (!erro.isEmpty())
-                relatarErroTicket(erro);
-            else if (!resposta->sucesso)
-                Erro(resposta->mensagem);
-            m_emailValidado = erro.isEmpty() && resposta->sucesso;
-            if (m_emailValidado)
-                pfValidarEmail->Fechar();
-            else
-                edCodValidacaoEmail->setFocus();
-        });
+    m_trabalho->executar([servicos, email, codigo,
+                          resposta] { *resposta = servicos.ConfirmarCodigo(email, codigo); },
+                         [this, resposta](const QString& erro) {
+                             if (!erro.isEmpty())
+                                 relatarErroTicket(erro);
+                             else if (!resposta->sucesso)
+                                 Erro(resposta->mensagem);
+                             m_emailValidado = erro.isEmpty() && resposta->sucesso;
+                             if (m_emailValidado)
+                                 pfValidarEmail->Fechar();
+                             else
+                                 edCodValidacaoEmail->setFocus();
+                         });
 }
 
 void TfrmCadRedmine::btFecharValidarEmailClick()
@@ -548,7 +572,8 @@ void TfrmCadRedmine::EnviarTarefa()
     d.prioridade = kPrioridadeNormal;
     d.titulo = dbTitulo->text();
     // The suite's tickets end their lines in CR.
-    d.descricao = DescricaoTicket(dbDescricao->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    d.descricao =
+        DescricaoTicket(dbDescricao->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r')));
     if (m_idRedmine > 0)
         d.observadores = {m_idRedmine};
     d.camposPersonalizados = {{kCampoEmpresa, m_nomeEmpresa},
@@ -583,19 +608,20 @@ void TfrmCadRedmine::EnviarTarefa()
                     continue;
                 const QString nome = a.nome;
                 auto ultimo = std::make_shared<int>(-1);
-                const QString token = api.enviarArquivo(a.caminho, a.nome, [=](qint64 enviados, qint64 total) {
-                    const int pct = total > 0 ? int(enviados * 100 / total) : 0;
-                    if (pct == *ultimo)
-                        return;
-                    *ultimo = pct;
-                    trabalho->naJanela([trabalho, nome, pct] {
-                        auto* janela = qobject_cast<TfrmCadRedmine*>(trabalho->parent());
-                        if (!janela)
+                const QString token =
+                    api.enviarArquivo(a.caminho, a.nome, [=](qint64 enviados, qint64 total) {
+                        const int pct = total > 0 ? int(enviados * 100 / total) : 0;
+                        if (pct == *ultimo)
                             return;
-                        janela->lbSituacao->setText(QStringLiteral("Enviando %1...").arg(nome));
-                        janela->pbEnvio->setValue(pct);
+                        *ultimo = pct;
+                        trabalho->naJanela([trabalho, nome, pct] {
+                            auto* janela = qobject_cast<TfrmCadRedmine*>(trabalho->parent());
+                            if (!janela)
+                                return;
+                            janela->lbSituacao->setText(QStringLiteral("Enviando %1...").arg(nome));
+                            janela->pbEnvio->setValue(pct);
+                        });
                     });
-                });
                 QMutexLocker t(&envio->trava);
                 envio->anexos[i].token = token;
             }
@@ -607,10 +633,12 @@ void TfrmCadRedmine::EnviarTarefa()
                 if (auto* janela = qobject_cast<TfrmCadRedmine*>(trabalho->parent()))
                     janela->lbSituacao->setText(QStringLiteral("Criando o ticket..."));
             });
-            const QJsonObject resposta = api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d));
+            const QJsonObject resposta =
+                api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d));
             const QJsonObject issue = objetoJson(resposta.value(QStringLiteral("issue")));
             envio->id = int(inteiroJson(issue.value(QStringLiteral("id"))));
-            envio->tipo = textoJson(objetoJson(issue.value(QStringLiteral("tracker"))).value(QStringLiteral("name")));
+            envio->tipo = textoJson(
+                objetoJson(issue.value(QStringLiteral("tracker"))).value(QStringLiteral("name")));
             envio->semResposta = envio->id <= 0;
         },
         [this, envio](const QString& erro) {
@@ -630,7 +658,8 @@ void TfrmCadRedmine::EnviarTarefa()
             if (envio->semResposta) {
                 // The tracker took it (2xx) but its answer could not be read: never "failed".
                 m_ticketEnviado = -1;
-                Informacao(QStringLiteral("Ticket criado com Sucesso (o servidor não informou o número)."));
+                Informacao(QStringLiteral(
+                    "Ticket criado com Sucesso (o servidor não informou o número)."));
                 return;
             }
             m_ticketEnviado = envio->id;

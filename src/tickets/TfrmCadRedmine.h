@@ -145,6 +145,7 @@ private:
     QString m_emailEmValidacao;
     QList<AnexoEnvio> m_anexos;
     bool m_tarefaAberta = false;
+    bool m_mostrada = false;
     int m_ticketEnviado = 0;
 };
 

@@ -23,6 +23,7 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTableWidget>
 
 #include <memory>
@@ -57,11 +58,16 @@ QString dataTexto(const QDateTime& d)
 QColor corSituacao(int statusId)
 {
     switch (statusId) {
-    case 6: return QColor(251, 197, 187);
-    case 5: return QColor(225, 225, 225);
-    case 7: return QColor(255, 255, 196);
-    case 3: return QColor(185, 255, 183);
-    default: return {};
+    case 6:
+        return QColor(251, 197, 187);
+    case 5:
+        return QColor(225, 225, 225);
+    case 7:
+        return QColor(255, 255, 196);
+    case 3:
+        return QColor(185, 255, 183);
+    default:
+        return {};
     }
 }
 
@@ -94,7 +100,8 @@ void TfrmPesqRedmine::montarTela()
     grpFiltros->setGeometry(8, 4, 915, 64);
     rotuloTicket(QStringLiteral("Ticket"), grpFiltros, 10, 16);
     ceIdRedmine = edicaoTicket("ceIdRedmine", grpFiltros, 10, 32, 70);
-    ceIdRedmine->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), ceIdRedmine));
+    ceIdRedmine->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,9}")), ceIdRedmine));
     rotuloTicket(QStringLiteral("Data Criação Inicial"), grpFiltros, 90, 16);
     dtCriacaoIni = campoData("dtCriacaoIni", grpFiltros, 90, 32);
     dtCriacaoIni->setFixedWidth(120);
@@ -114,14 +121,16 @@ void TfrmPesqRedmine::montarTela()
     btPesq = botaoTicket("btPesq", QStringLiteral("Pesquisar"), grpFiltros, 824, 31, 82);
 
     dbgRedmine = gradeTicket("dbgRedmine", this,
-                       {QStringLiteral("Ticket"), QStringLiteral("Assunto"), QStringLiteral("Status"),
-                        QStringLiteral("Data Criação"), QStringLiteral("Data Atualização"), QStringLiteral("Sistema")},
-                       {48, 395, 140, 92, 92, 107});
+                             {QStringLiteral("Ticket"), QStringLiteral("Assunto"),
+                              QStringLiteral("Status"), QStringLiteral("Data Criação"),
+                              QStringLiteral("Data Atualização"), QStringLiteral("Sistema")},
+                             {48, 395, 140, 92, 92, 107});
     dbgRedmine->setGeometry(8, 74, 915, 270);
     lbSituacao = new QLabel(this);
     lbSituacao->setObjectName(QStringLiteral("lbSituacao"));
     lbSituacao->setGeometry(8, 354, 500, 20);
-    bitFechar = new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
+    bitFechar =
+        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
     bitFechar->setObjectName(QStringLiteral("bitFechar"));
     bitFechar->setGeometry(680, 352, 90, 27);
     btAbrirDadosRedmine = new TNvButton(QStringLiteral("Abrir Dados Ticket"), &imPadrao(),
@@ -130,8 +139,10 @@ void TfrmPesqRedmine::montarTela()
     btAbrirDadosRedmine->setGeometry(775, 352, 148, 27);
 
     connect(btPesq, &QPushButton::clicked, this, [this] { protegido([this] { btPesqClick(); }); });
-    connect(ceIdRedmine, &QLineEdit::returnPressed, this, [this] { protegido([this] { btPesqClick(); }); });
-    connect(bitFechar, &QPushButton::clicked, this, [this] { protegido([this] { bitFecharClick(); }); });
+    connect(ceIdRedmine, &QLineEdit::returnPressed, this,
+            [this] { protegido([this] { btPesqClick(); }); });
+    connect(bitFechar, &QPushButton::clicked, this,
+            [this] { protegido([this] { bitFecharClick(); }); });
     connect(btAbrirDadosRedmine, &QPushButton::clicked, this,
             [this] { protegido([this] { btAbrirDadosRedmineClick(); }); });
     connect(dbgRedmine, &QTableWidget::cellDoubleClicked, this,
@@ -162,15 +173,18 @@ void TfrmPesqRedmine::montarDadosRedmine()
     auto* grupo = new QGroupBox(QStringLiteral(" Mensagens / Observações "), painel);
     grupo->setObjectName(QStringLiteral("grpMensagens"));
     grupo->setGeometry(10, 288, 877, 206);
-    dbgNotas = gradeTicket("dbgNotas", grupo, {QStringLiteral("Usuário"), QStringLiteral("Data Criação")}, {150, 116});
+    dbgNotas = gradeTicket("dbgNotas", grupo,
+                           {QStringLiteral("Usuário"), QStringLiteral("Data Criação")}, {150, 116});
     dbgNotas->setGeometry(8, 20, 290, 146);
     mmNota = new QPlainTextEdit(grupo);
     mmNota->setObjectName(QStringLiteral("mmNota"));
     mmNota->setGeometry(306, 20, 562, 146);
     mmNota->setReadOnly(true);
-    btAddNotas = botaoTicket("btAddNotas", QStringLiteral("Adicionar Mensagem / Observação"), grupo, 8, 172, 260);
+    btAddNotas = botaoTicket("btAddNotas", QStringLiteral("Adicionar Mensagem / Observação"), grupo,
+                             8, 172, 260);
     btAnexos = botaoTicket("btAnexos", QStringLiteral("Anexos"), painel, 700, 504, 90);
-    btFecharDadosRedmine = botaoTicket("btFecharDadosRedmine", QStringLiteral("Fechar"), painel, 797, 504, 90);
+    btFecharDadosRedmine =
+        botaoTicket("btFecharDadosRedmine", QStringLiteral("Fechar"), painel, 797, 504, 90);
     pfDadosRedmine = new TNvPanelForm(this);
     pfDadosRedmine->SetName(QStringLiteral("pfDadosRedmine"));
     pfDadosRedmine->SetPanel(painel);
@@ -179,8 +193,10 @@ void TfrmPesqRedmine::montarDadosRedmine()
     pfDadosRedmine->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Dados Ticket"));
     pfDadosRedmine->OnShow = [this] { mostrarTicket(); };
     connect(dbgNotas, &QTableWidget::currentCellChanged, this, [this] { mostrarNota(); });
-    connect(btAddNotas, &QPushButton::clicked, this, [this] { protegido([this] { btAddNotasClick(); }); });
-    connect(btAnexos, &QPushButton::clicked, this, [this] { protegido([this] { btAnexosClick(); }); });
+    connect(btAddNotas, &QPushButton::clicked, this,
+            [this] { protegido([this] { btAddNotasClick(); }); });
+    connect(btAnexos, &QPushButton::clicked, this,
+            [this] { protegido([this] { btAnexosClick(); }); });
     connect(btFecharDadosRedmine, &QPushButton::clicked, this,
             [this] { protegido([this] { btFecharDadosRedmineClick(); }); });
 }
@@ -193,7 +209,8 @@ void TfrmPesqRedmine::montarAddNotas()
     mmAddNotas->setObjectName(QStringLiteral("mmAddNotas"));
     mmAddNotas->setGeometry(10, 10, 737, 210);
     btGravarNota = botaoTicket("btGravarNota", QStringLiteral("Gravar Nota"), painel, 560, 230, 90);
-    btFecharAddNotas = botaoTicket("btFecharAddNotas", QStringLiteral("Fechar"), painel, 657, 230, 90);
+    btFecharAddNotas =
+        botaoTicket("btFecharAddNotas", QStringLiteral("Fechar"), painel, 657, 230, 90);
     pfAddNotas = new TNvPanelForm(this);
     pfAddNotas->SetName(QStringLiteral("pfAddNotas"));
     pfAddNotas->SetPanel(painel);
@@ -202,7 +219,8 @@ void TfrmPesqRedmine::montarAddNotas()
     pfAddNotas->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Adicionar Notas"));
     pfAddNotas->OnShow = [this] { pfAddNotasShow(); };
     pfAddNotas->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
-    connect(btGravarNota, &QPushButton::clicked, this, [this] { protegido([this] { btGravarNotaClick(); }); });
+    connect(btGravarNota, &QPushButton::clicked, this,
+            [this] { protegido([this] { btGravarNotaClick(); }); });
     connect(btFecharAddNotas, &QPushButton::clicked, this,
             [this] { protegido([this] { btFecharAddNotasClick(); }); });
 }
@@ -216,8 +234,10 @@ void TfrmPesqRedmine::montarAnexos()
     grupo->setGeometry(10, 6, 565, 220);
     dbgAnexos = gradeTicket("dbgAnexos", grupo, {QStringLiteral("Nome Arquivo")}, {507});
     dbgAnexos->setGeometry(8, 20, 549, 192);
-    btBaixarAnexo = botaoTicket("btBaixarAnexo", QStringLiteral("Download Arquivo"), painel, 250, 236, 130);
-    btAddAnexo = botaoTicket("btAddAnexo", QStringLiteral("Adicionar Arquivo"), painel, 385, 236, 120);
+    btBaixarAnexo =
+        botaoTicket("btBaixarAnexo", QStringLiteral("Download Arquivo"), painel, 250, 236, 130);
+    btAddAnexo =
+        botaoTicket("btAddAnexo", QStringLiteral("Adicionar Arquivo"), painel, 385, 236, 120);
     btFecharAnexos = botaoTicket("btFecharAnexos", QStringLiteral("Fechar"), painel, 510, 236, 65);
     pfAnexos = new TNvPanelForm(this);
     pfAnexos->SetName(QStringLiteral("pfAnexos"));
@@ -227,9 +247,12 @@ void TfrmPesqRedmine::montarAnexos()
     pfAnexos->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Anexos"));
     pfAnexos->OnShow = [this] { mostrarTicket(); };
     pfAnexos->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
-    connect(btBaixarAnexo, &QPushButton::clicked, this, [this] { protegido([this] { btBaixarAnexoClick(); }); });
-    connect(btAddAnexo, &QPushButton::clicked, this, [this] { protegido([this] { btAddAnexoClick(); }); });
-    connect(btFecharAnexos, &QPushButton::clicked, this, [this] { protegido([this] { btFecharAnexosClick(); }); });
+    connect(btBaixarAnexo, &QPushButton::clicked, this,
+            [this] { protegido([this] { btBaixarAnexoClick(); }); });
+    connect(btAddAnexo, &QPushButton::clicked, this,
+            [this] { protegido([this] { btAddAnexoClick(); }); });
+    connect(btFecharAnexos, &QPushButton::clicked, this,
+            [this] { protegido([this] { btFecharAnexosClick(); }); });
 }
 
 void TfrmPesqRedmine::ocupado(bool sim)
@@ -244,6 +267,9 @@ void TfrmPesqRedmine::ocupado(bool sim)
 void TfrmPesqRedmine::FormShow()
 {
     TfMdiChild::FormShow();
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
     // The base clears the fields when shown: the choices go back to their first items.
     cbSituacoes->setCurrentIndex(0);
     cbAssuntoDescricao->setCurrentIndex(0);
@@ -298,12 +324,16 @@ void TfrmPesqRedmine::PesquisarTickets()
 
 void TfrmPesqRedmine::mostrarLista(int idAtual)
 {
+    // One repaint for the whole list, not one per cell.
+    dbgRedmine->setUpdatesEnabled(false);
+    const auto religar = qScopeGuard([this] { dbgRedmine->setUpdatesEnabled(true); });
     dbgRedmine->setRowCount(int(m_tickets.size()));
     int atual = -1;
     for (int i = 0; i < m_tickets.size(); ++i) {
         const TicketRedmine& t = m_tickets.at(i);
-        const QStringList valores{QString::number(t.id), t.titulo, t.statusDesc, dataTexto(t.criacao),
-                                  dataTexto(t.atualizacao), t.cfSistemaDesc};
+        const QStringList valores{
+            QString::number(t.id),    t.titulo,       t.statusDesc, dataTexto(t.criacao),
+            dataTexto(t.atualizacao), t.cfSistemaDesc};
         const QColor fundo = corSituacao(t.statusId);
         for (int c = 0; c < valores.size(); ++c) {
             auto* item = new QTableWidgetItem(valores.at(c));
@@ -355,7 +385,9 @@ void TfrmPesqRedmine::AtualizarTicket(int id, std::function<void()> depois)
                                  m_tickets.append(*lido);
                              std::stable_sort(m_tickets.begin(), m_tickets.end(),
                                               [](const TicketRedmine& x, const TicketRedmine& y) {
-                                                  return x.atualizacao != y.atualizacao ? x.atualizacao < y.atualizacao : x.id < y.id;
+                                                  return x.atualizacao != y.atualizacao
+                                                             ? x.atualizacao < y.atualizacao
+                                                             : x.id < y.id;
                                               });
                              mostrarLista(id);
                              mostrarTicket();
@@ -379,8 +411,9 @@ void TfrmPesqRedmine::mostrarTicket()
     dbgNotas->setRowCount(int(t->notas.size()));
     for (int i = 0; i < t->notas.size(); ++i) {
         dbgNotas->setItem(i, 0, new QTableWidgetItem(t->notas.at(i).usuarioNome));
-        dbgNotas->setItem(i, 1, new QTableWidgetItem(
-                                    t->notas.at(i).criacao.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"))));
+        dbgNotas->setItem(i, 1,
+                          new QTableWidgetItem(t->notas.at(i).criacao.toString(
+                              QStringLiteral("dd/MM/yyyy hh:mm:ss"))));
     }
     if (!t->notas.isEmpty())
         dbgNotas->selectRow(int(t->notas.size()) - 1);
@@ -396,7 +429,8 @@ void TfrmPesqRedmine::mostrarNota()
 {
     const TicketRedmine* t = TicketAtual();
     const int linha = dbgNotas->currentRow();
-    mmNota->setPlainText(t && linha >= 0 && linha < t->notas.size() ? t->notas.at(linha).descricao : QString());
+    mmNota->setPlainText(t && linha >= 0 && linha < t->notas.size() ? t->notas.at(linha).descricao
+                                                                    : QString());
 }
 
 void TfrmPesqRedmine::btFecharDadosRedmineClick()
@@ -432,16 +466,17 @@ void TfrmPesqRedmine::btGravarNotaClick()
     const QByteArray documento = montarDocumentoNota(mmAddNotas->toPlainText());
     const ApiRedmine a = api();
     lbSituacao->setText(QStringLiteral("Gravando a nota..."));
-    m_trabalho->executar([a, id, documento] { a.alterar(QStringLiteral("/issues/%1.json").arg(id), documento); },
-                         [this, id](const QString& erro) {
-                             if (!erro.isEmpty()) {
-                                 // Said, not swallowed; the dialog keeps the text.
-                                 relatarErroTicket(erro);
-                                 return;
-                             }
-                             pfAddNotas->Fechar();
-                             AtualizarTicket(id);
-                         });
+    m_trabalho->executar(
+        [a, id, documento] { a.alterar(QStringLiteral("/issues/%1.json").arg(id), documento); },
+        [this, id](const QString& erro) {
+            if (!erro.isEmpty()) {
+                // Said, not swallowed; the dialog keeps the text.
+                relatarErroTicket(erro);
+                return;
+            }
+            pfAddNotas->Fechar();
+            AtualizarTicket(id);
+        });
 }
 
 void TfrmPesqRedmine::btFecharAddNotasClick()

@@ -115,6 +115,7 @@ private:
     ConfiguracaoTickets m_configuracao;
     TrabalhoFundo* m_trabalho;
     QList<TicketRedmine> m_tickets;
+    bool m_mostrada = false;
 };
 
 // Background of a grid row by status (an invalid colour: the grid's own).

@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -68,7 +69,8 @@ ContextoBancoTarefa ContextoBancoTarefa::daSessao()
 
 TfrmRedmineInterno::TfrmRedmineInterno(QWidget* dono, const QString& classePrincipal,
                                        const QString& caminhoTela, ConfiguracaoTickets configuracao,
-                                       QString chave, std::function<ContextoBancoTarefa()> contextoBanco)
+                                       QString chave,
+                                       std::function<ContextoBancoTarefa()> contextoBanco)
     : TfMdiChild(dono, caminhoTela), m_classePrincipal(classePrincipal),
       m_configuracao(std::move(configuracao)), m_chave(std::move(chave)),
       m_contextoBanco(std::move(contextoBanco)), m_trabalho(new TrabalhoFundo(this))
@@ -91,10 +93,12 @@ void TfrmRedmineInterno::montarTela()
     rotuloTicket(QStringLiteral("Usuário"), this, 10, 6);
     cbUsuario = combo("cbUsuario", this, 10, 22, 290);
     cbUsuario->setEnabled(false);
-    btAlterarUsuario = botaoTicket("btAlterarUsuario", QStringLiteral("Alterar Usuário"), this, 310, 21, 120);
+    btAlterarUsuario =
+        botaoTicket("btAlterarUsuario", QStringLiteral("Alterar Usuário"), this, 310, 21, 120);
     rotuloTicket(QStringLiteral("Ticket"), this, 440, 6);
     edTicket = edicaoTicket("edTicket", this, 440, 22, 166);
-    edTicket->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,9}")), edTicket));
+    edTicket->setValidator(new QRegularExpressionValidator(
+        QRegularExpression(QStringLiteral("[0-9]{0,9}")), edTicket));
     rotuloTicket(QStringLiteral("Projeto"), this, 10, 50);
     cbProjeto = combo("cbProjeto", this, 10, 66, 290);
     rotuloTicket(QStringLiteral("Tipo"), this, 310, 50);
@@ -118,7 +122,8 @@ void TfrmRedmineInterno::montarTela()
     cbAddImgTela->setObjectName(QStringLiteral("cbAddImgTela"));
     cbAddImgTela->setGeometry(10, 378, 300, 20);
     cbAddImgTela->setChecked(true);
-    dbgAnexo = gradeTicket("dbgAnexo", this, {QStringLiteral("Arquivo"), QStringLiteral("Nome Arquivo")}, {383, 91});
+    dbgAnexo = gradeTicket("dbgAnexo", this,
+                           {QStringLiteral("Arquivo"), QStringLiteral("Nome Arquivo")}, {383, 91});
     dbgAnexo->setGeometry(10, 402, 560, 80);
     btAddAnexo = botaoTicket("btAddAnexo", QStringLiteral("+"), this, 576, 402, 30);
     btAddAnexo->setToolTip(QStringLiteral("Adicionar Arquivo"));
@@ -126,7 +131,8 @@ void TfrmRedmineInterno::montarTela()
     btExcluirAnexo->setToolTip(QStringLiteral("Remover Arquivo"));
     btAddImgTxt = botaoTicket("btAddImgTxt", QStringLiteral("!"), this, 576, 458, 30);
     btAddImgTxt->setToolTip(QStringLiteral("Adicionar Imagem na Descrição"));
-    bitFechar = new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
+    bitFechar =
+        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
     bitFechar->setObjectName(QStringLiteral("bitFechar"));
     bitFechar->setGeometry(350, 490, 90, 27);
     btAddTarefaRedmine = new TNvButton(QStringLiteral("Enviar Tarefa Redmine"), &imPadrao(),
@@ -134,12 +140,16 @@ void TfrmRedmineInterno::montarTela()
     btAddTarefaRedmine->setObjectName(QStringLiteral("btAddTarefaRedmine"));
     btAddTarefaRedmine->setGeometry(444, 490, 162, 27);
 
-    connect(bitFechar, &QPushButton::clicked, this, [this] { protegido([this] { bitFecharClick(); }); });
+    connect(bitFechar, &QPushButton::clicked, this,
+            [this] { protegido([this] { bitFecharClick(); }); });
     connect(btAddTarefaRedmine, &QPushButton::clicked, this,
             [this] { protegido([this] { btAddTarefaRedmineClick(); }); });
-    connect(btAddAnexo, &QPushButton::clicked, this, [this] { protegido([this] { btAddAnexoClick(); }); });
-    connect(btExcluirAnexo, &QPushButton::clicked, this, [this] { protegido([this] { btExcluirAnexoClick(); }); });
-    connect(btAddImgTxt, &QPushButton::clicked, this, [this] { protegido([this] { btAddImgTxtClick(); }); });
+    connect(btAddAnexo, &QPushButton::clicked, this,
+            [this] { protegido([this] { btAddAnexoClick(); }); });
+    connect(btExcluirAnexo, &QPushButton::clicked, this,
+            [this] { protegido([this] { btExcluirAnexoClick(); }); });
+    connect(btAddImgTxt, &QPushButton::clicked, this,
+            [this] { protegido([this] { btAddImgTxtClick(); }); });
     connect(btAlterarUsuario, &QPushButton::clicked, this,
             [this] { protegido([this] { btAlterarUsuarioClick(); }); });
 }
@@ -163,9 +173,12 @@ void TfrmRedmineInterno::montarLogin()
     pfLogin->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Login Redmine"));
     pfLogin->OnShow = [this] { pfLoginShow(); };
     pfLogin->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
-    connect(edSenha, &QLineEdit::returnPressed, this, [this] { protegido([this] { btLogarClick(); }); });
-    connect(btLogar, &QPushButton::clicked, this, [this] { protegido([this] { btLogarClick(); }); });
-    connect(btFecharLogin, &QPushButton::clicked, this, [this] { protegido([this] { btFecharLoginClick(); }); });
+    connect(edSenha, &QLineEdit::returnPressed, this,
+            [this] { protegido([this] { btLogarClick(); }); });
+    connect(btLogar, &QPushButton::clicked, this,
+            [this] { protegido([this] { btLogarClick(); }); });
+    connect(btFecharLogin, &QPushButton::clicked, this,
+            [this] { protegido([this] { btFecharLoginClick(); }); });
 }
 
 void TfrmRedmineInterno::montarAddImgTxt()
@@ -174,16 +187,20 @@ void TfrmRedmineInterno::montarAddImgTxt()
     painel->resize(336, 159);
     dbgImgTxt = gradeTicket("dbgImgTxt", painel, {QStringLiteral("Nome Arquivo")}, {281});
     dbgImgTxt->setGeometry(10, 10, 316, 105);
-    btSelecImgTxt = botaoTicket("btSelecImgTxt", QStringLiteral("Selecionar Imagem"), painel, 120, 124, 120);
-    btFecharAddImgTxt = botaoTicket("btFecharAddImgTxt", QStringLiteral("Fechar"), painel, 246, 124, 80);
+    btSelecImgTxt =
+        botaoTicket("btSelecImgTxt", QStringLiteral("Selecionar Imagem"), painel, 120, 124, 120);
+    btFecharAddImgTxt =
+        botaoTicket("btFecharAddImgTxt", QStringLiteral("Fechar"), painel, 246, 124, 80);
     pfAddImgTxt = new TNvPanelForm(this);
     pfAddImgTxt->SetName(QStringLiteral("pfAddImgTxt"));
     pfAddImgTxt->SetPanel(painel);
     pfAddImgTxt->FormWidth = 336;
     pfAddImgTxt->FormHeight = 159;
-    pfAddImgTxt->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Adicionar Imagem na Descrição"));
+    pfAddImgTxt->FormConfig =
+        TFormConfig::dialogoCentralizado(QStringLiteral("Adicionar Imagem na Descrição"));
     pfAddImgTxt->OnShow = [this] { pfAddImgTxtShow(); };
-    connect(btSelecImgTxt, &QPushButton::clicked, this, [this] { protegido([this] { btSelecImgTxtClick(); }); });
+    connect(btSelecImgTxt, &QPushButton::clicked, this,
+            [this] { protegido([this] { btSelecImgTxtClick(); }); });
     connect(btFecharAddImgTxt, &QPushButton::clicked, this,
             [this] { protegido([this] { btFecharAddImgTxtClick(); }); });
 }
@@ -195,7 +212,8 @@ void TfrmRedmineInterno::CapturarTelaPrincipal()
     for (QWidget* w : QApplication::topLevelWidgets()) {
         const QString classe = QString::fromLatin1(w->metaObject()->className());
         if (!m_classePrincipal.isEmpty() && w->isVisible() &&
-            (classe == m_classePrincipal || classe.endsWith(QStringLiteral("::") + m_classePrincipal)))
+            (classe == m_classePrincipal ||
+             classe.endsWith(QStringLiteral("::") + m_classePrincipal)))
             alvo = w;
     }
     if (!alvo && parentWidget())
@@ -223,6 +241,9 @@ void TfrmRedmineInterno::habilitarTarefa(bool habilitar)
 void TfrmRedmineInterno::FormShow()
 {
     TfMdiChild::FormShow();
+    if (m_mostrada)
+        return;
+    m_mostrada = true;
     edCaminhoTela->setText(QString(CaminhoTela).remove(QLatin1Char('&')));
     CarregarUsuariosApi([this] {
         if (!m_chave.isEmpty())
@@ -240,7 +261,8 @@ void TfrmRedmineInterno::CarregarUsuariosApi(std::function<void()> depois)
         [servicos, usuarios] {
             *usuarios = lerUsuariosApi(servicos.ListarUsuarios(QStringLiteral("Usuários")));
             if (usuarios->isEmpty())
-                throw ErroTicket(QStringLiteral("Erro na consulta da listagem dos usuários do Redmine."));
+                throw ErroTicket(
+                    QStringLiteral("Erro na consulta da listagem dos usuários do Redmine."));
         },
         [this, usuarios, depois](const QString& erro) {
             if (!erro.isEmpty()) {
@@ -305,6 +327,8 @@ void TfrmRedmineInterno::NovaTarefaInterna()
 
 void TfrmRedmineInterno::btAlterarUsuarioClick()
 {
+    if (pfLogin->Form()->isVisible())
+        return;
     pfLogin->Executar();
 }
 
@@ -337,36 +361,37 @@ void TfrmRedmineInterno::LoginRedmine(const QString& usuario, const QString& sen
     auto resposta = std::make_shared<QJsonObject>();
     const QString url = m_configuracao.urlRedmine;
     const ConfiguracaoHttp http = m_configuracao.http;
-    m_trabalho->executar([url, usuario, senha, http, resposta] {
-        *resposta = ApiRedmine::usuarioAtual(url, usuario, senha, http);
-    },
-                         [this, resposta](const QString& erro) {
-                             if (!erro.isEmpty()) {
-                                 Erro(erro);
-                                 return;
-                             }
-                             const QJsonObject u = objetoJson(resposta->value(QStringLiteral("user")));
-                             const int id = int(inteiroJson(u.value(QStringLiteral("id"))));
-                             const QString chave = textoJson(u.value(QStringLiteral("api_key")));
-                             const bool daEquipe = std::any_of(m_usuariosApi.cbegin(), m_usuariosApi.cend(),
-                                                               [id](const ItemLista& i) { return i.id == id; });
-                             if (!daEquipe || id <= 0) {
-                                 Erro(QStringLiteral("Usuário e/ou Senha Inválidos."));
-                                 return;
-                             }
-                             const bool nova = !chave.isEmpty() && chave != m_chave;
-                             m_listas.usuarioAtual = id;
-                             if (!chave.isEmpty())
-                                 m_chave = chave;
-                             auto terminar = [this] {
-                                 NovaTarefaInterna();
-                                 pfLogin->Fechar();
-                             };
-                             if (nova)
-                                 CarregarListas(terminar);
-                             else
-                                 terminar();
-                         });
+    m_trabalho->executar(
+        [url, usuario, senha, http, resposta] {
+            *resposta = ApiRedmine::usuarioAtual(url, usuario, senha, http);
+        },
+        [this, resposta](const QString& erro) {
+            if (!erro.isEmpty()) {
+                Erro(erro);
+                return;
+            }
+            const QJsonObject u = objetoJson(resposta->value(QStringLiteral("user")));
+            const int id = int(inteiroJson(u.value(QStringLiteral("id"))));
+            const QString chave = textoJson(u.value(QStringLiteral("api_key")));
+            const bool daEquipe = std::any_of(m_usuariosApi.cbegin(), m_usuariosApi.cend(),
+                                              [id](const ItemLista& i) { return i.id == id; });
+            if (!daEquipe || id <= 0) {
+                Erro(QStringLiteral("Usuário e/ou Senha Inválidos."));
+                return;
+            }
+            const bool nova = !chave.isEmpty() && chave != m_chave;
+            m_listas.usuarioAtual = id;
+            if (!chave.isEmpty())
+                m_chave = chave;
+            auto terminar = [this] {
+                NovaTarefaInterna();
+                pfLogin->Fechar();
+            };
+            if (nova)
+                CarregarListas(terminar);
+            else
+                terminar();
+        });
 }
 
 void TfrmRedmineInterno::btFecharLoginClick()
@@ -492,7 +517,8 @@ void TfrmRedmineInterno::EnviarTarefaInterna()
             Alerta(QString::fromUtf8(c.texto));
             return;
         }
-    if (cbAddImgTela->isChecked() && !edCaminhoTela->text().trimmed().isEmpty() && !m_caminhoImagem.isEmpty())
+    if (cbAddImgTela->isChecked() && !edCaminhoTela->text().trimmed().isEmpty() &&
+        !m_caminhoImagem.isEmpty())
         AdicionarAnexo(m_caminhoImagem);
 
     DocumentoIssue d;
@@ -503,7 +529,8 @@ void TfrmRedmineInterno::EnviarTarefaInterna()
     d.atribuido = idDe(cbAtribuido);
     d.atribuidoSempre = true;
     d.titulo = dbTitulo->text();
-    d.descricao = DescricaoTarefa(dbDescricao->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r')));
+    d.descricao =
+        DescricaoTarefa(dbDescricao->toPlainText().replace(QLatin1Char('\n'), QLatin1Char('\r')));
     if (m_listas.usuarioAtual != kObservadorSuporte)
         d.observadores = {kObservadorSuporte};
 
@@ -524,9 +551,11 @@ void TfrmRedmineInterno::EnviarTarefaInterna()
                     a.token = api.enviarArquivo(a.caminho, a.nome);
             d.anexos = envio->anexos;
             const QJsonObject issue =
-                objetoJson(api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d)).value(QStringLiteral("issue")));
+                objetoJson(api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d))
+                               .value(QStringLiteral("issue")));
             envio->id = int(inteiroJson(issue.value(QStringLiteral("id"))));
-            envio->tipo = textoJson(objetoJson(issue.value(QStringLiteral("tracker"))).value(QStringLiteral("name")));
+            envio->tipo = textoJson(
+                objetoJson(issue.value(QStringLiteral("tracker"))).value(QStringLiteral("name")));
         },
         [this, envio](const QString& erro) {
             for (int i = 0; i < m_anexos.size() && i < envio->anexos.size(); ++i)
@@ -539,7 +568,8 @@ void TfrmRedmineInterno::EnviarTarefaInterna()
             habilitarTarefa(false);
             if (envio->id <= 0) {
                 m_tarefaEnviada = -1;
-                Informacao(QStringLiteral("Tarefa criada com Sucesso (o servidor não informou o número)."));
+                Informacao(QStringLiteral(
+                    "Tarefa criada com Sucesso (o servidor não informou o número)."));
                 return;
             }
             m_tarefaEnviada = envio->id;

@@ -42,10 +42,11 @@ class TfrmRedmineInterno : public TfMdiChild
 {
     Q_OBJECT
 public:
-    TfrmRedmineInterno(QWidget* dono, const QString& classePrincipal, const QString& caminhoTela,
-                       ConfiguracaoTickets configuracao = ConfiguracaoTickets::dosArquivos(),
-                       QString chave = chaveInternaSalva(),
-                       std::function<ContextoBancoTarefa()> contextoBanco = &ContextoBancoTarefa::daSessao);
+    TfrmRedmineInterno(
+        QWidget* dono, const QString& classePrincipal, const QString& caminhoTela,
+        ConfiguracaoTickets configuracao = ConfiguracaoTickets::dosArquivos(),
+        QString chave = chaveInternaSalva(),
+        std::function<ContextoBancoTarefa()> contextoBanco = &ContextoBancoTarefa::daSessao);
     ~TfrmRedmineInterno() override;
 
     // --- components ---
@@ -133,6 +134,7 @@ private:
     QList<AnexoEnvio> m_anexos;
     QString m_caminhoImagem;
     bool m_tarefaAberta = false;
+    bool m_mostrada = false;
     int m_tarefaEnviada = 0;
 };
 

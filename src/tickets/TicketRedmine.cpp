@@ -81,11 +81,24 @@ void PreencherTicket(TicketRedmine& t, const QJsonObject& issue)
         const int id = idJson(cf.value(QStringLiteral("id")));
         const QString valor = textoJson(cf.value(QStringLiteral("value")));
         switch (id) {
-        case kCampoEmpresa: t.cfChaveId = id; t.cfChaveDesc = valor; break;
-        case kCampoUsuario: t.cfUsuarioId = id; t.cfUsuarioDesc = valor; break;
-        case kCampoEmail: t.cfEmailId = id; t.cfEmailDesc = valor; break;
-        case kCampoSistema: t.cfSistemaId = id; t.cfSistemaDesc = valor; break;
-        default: break;
+        case kCampoEmpresa:
+            t.cfChaveId = id;
+            t.cfChaveDesc = valor;
+            break;
+        case kCampoUsuario:
+            t.cfUsuarioId = id;
+            t.cfUsuarioDesc = valor;
+            break;
+        case kCampoEmail:
+            t.cfEmailId = id;
+            t.cfEmailDesc = valor;
+            break;
+        case kCampoSistema:
+            t.cfSistemaId = id;
+            t.cfSistemaDesc = valor;
+            break;
+        default:
+            break;
         }
     }
     if (issue.contains(QStringLiteral("journals")) || issue.contains(QStringLiteral("attachments")))
@@ -95,7 +108,8 @@ void PreencherTicket(TicketRedmine& t, const QJsonObject& issue)
         const QString notas = textoJson(j.value(QStringLiteral("notes")));
         const int id = idJson(j.value(QStringLiteral("id")));
         if (notas.trimmed().isEmpty() ||
-            std::any_of(t.notas.cbegin(), t.notas.cend(), [&](const NotaTicket& n) { return n.id == id; }))
+            std::any_of(t.notas.cbegin(), t.notas.cend(),
+                        [&](const NotaTicket& n) { return n.id == id; }))
             continue;
         NotaTicket n;
         n.id = id;
@@ -113,7 +127,8 @@ void PreencherTicket(TicketRedmine& t, const QJsonObject& issue)
         const QString nome = textoJson(a.value(QStringLiteral("filename")));
         const int id = idJson(a.value(QStringLiteral("id")));
         if (nome == QLatin1String(kImagemTela) ||
-            std::any_of(t.anexos.cbegin(), t.anexos.cend(), [&](const AnexoTicket& x) { return x.id == id; }))
+            std::any_of(t.anexos.cbegin(), t.anexos.cend(),
+                        [&](const AnexoTicket& x) { return x.id == id; }))
             continue;
         t.anexos.append({id, nome, textoJson(a.value(QStringLiteral("content_url")))});
     }
@@ -130,12 +145,14 @@ ConsultaHttp consultaPesquisa(const FiltrosTickets& f)
         c.emplace_back(QStringLiteral("issue_id"), QString::number(f.ticket));
     if (!f.texto.trimmed().isEmpty())
         c.emplace_back(f.porDescricao ? QStringLiteral("description") : QStringLiteral("subject"),
-                  QLatin1Char('~') + f.texto);
+                       QLatin1Char('~') + f.texto);
     if (f.criacaoInicial.isValid() && f.criacaoFinal.isValid())
-        c.emplace_back(QStringLiteral("created_on"),
-                  QStringLiteral("><") + f.criacaoInicial.toString(QStringLiteral("yyyy-MM-dd")) +
-                      QLatin1Char('|') + f.criacaoFinal.toString(QStringLiteral("yyyy-MM-dd")));
-    c.emplace_back(QStringLiteral("status_id"), f.situacao.isEmpty() ? QStringLiteral("*") : f.situacao);
+        c.emplace_back(
+            QStringLiteral("created_on"),
+            QStringLiteral("><") + f.criacaoInicial.toString(QStringLiteral("yyyy-MM-dd")) +
+                QLatin1Char('|') + f.criacaoFinal.toString(QStringLiteral("yyyy-MM-dd")));
+    c.emplace_back(QStringLiteral("status_id"),
+                   f.situacao.isEmpty() ? QStringLiteral("*") : f.situacao);
     return c;
 }
 

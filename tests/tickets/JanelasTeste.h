@@ -37,17 +37,18 @@ inline bool esperarTrabalho(const TrabalhoFundo* trabalho, int limiteMs = 60000)
 inline void quandoVisivel(TNvPanelForm* painel, std::function<void()> acao)
 {
     auto* relogio = new QTimer;
-    QObject::connect(relogio, &QTimer::timeout, relogio, [painel = QPointer<TNvPanelForm>(painel), relogio, acao] {
-        if (!painel) {
-            relogio->deleteLater();
-            return;
-        }
-        if (painel->Form() && painel->Form()->isVisible()) {
-            relogio->stop();
-            relogio->deleteLater();
-            acao();
-        }
-    });
+    QObject::connect(relogio, &QTimer::timeout, relogio,
+                     [painel = QPointer<TNvPanelForm>(painel), relogio, acao] {
+                         if (!painel) {
+                             relogio->deleteLater();
+                             return;
+                         }
+                         if (painel->Form() && painel->Form()->isVisible()) {
+                             relogio->stop();
+                             relogio->deleteLater();
+                             acao();
+                         }
+                     });
     relogio->start(20);
 }
 

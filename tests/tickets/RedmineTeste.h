@@ -103,7 +103,7 @@ public:
 
 #define EXIGIR_AMBIENTE(ambiente)                                                                  \
     if (!(ambiente).redmine.ok)                                                                    \
-        GTEST_SKIP() << "no test tracker (ZELT_TEST_REDMINE_URL, ZELT_TEST_REDMINE_PASTA)";       \
+        GTEST_SKIP() << "no test tracker (ZELT_TEST_REDMINE_URL, ZELT_TEST_REDMINE_PASTA)";        \
     ASSERT_TRUE((ambiente).ok) << "the maker's services peer did not start"
 
 } // namespace zelt::teste

@@ -41,10 +41,12 @@ int criarIssue(const ApiRedmine& api, const QString& empresa, const QString& usu
     d.prioridade = kPrioridadeNormal;
     d.titulo = titulo;
     d.descricao = descricao;
-    d.camposPersonalizados = {{kCampoEmpresa, empresa}, {kCampoUsuario, usuario},
+    d.camposPersonalizados = {{kCampoEmpresa, empresa},
+                              {kCampoUsuario, usuario},
                               {kCampoSistema, QStringLiteral("ZELT")}};
     const QJsonObject r = api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d));
-    return int(inteiroJson(objetoJson(r.value(QStringLiteral("issue"))).value(QStringLiteral("id"))));
+    return int(
+        inteiroJson(objetoJson(r.value(QStringLiteral("issue"))).value(QStringLiteral("id"))));
 }
 
 std::string mensagemDe(const std::function<void()>& acao)
@@ -77,8 +79,11 @@ TEST(RedmineReal, ATicketWithAttachmentsReadsBackAsSent)
     d.titulo = QStringLiteral("Tela travou ao gravar");
     d.descricao = QStringLiteral("Linha 1\rLinha 2");
     d.observadores = {30};
-    d.anexos = {{arquivo(dir, QStringLiteral("Relatório Março.pdf"), bytes1), QStringLiteral("RelatorioMarco.pdf"), {}},
-                {arquivo(dir, QStringLiteral("dados.txt"), bytes2), QStringLiteral("dados.txt"), {}}};
+    d.anexos = {
+        {arquivo(dir, QStringLiteral("Relatório Março.pdf"), bytes1),
+         QStringLiteral("RelatorioMarco.pdf"),
+         {}},
+        {arquivo(dir, QStringLiteral("dados.txt"), bytes2), QStringLiteral("dados.txt"), {}}};
     qint64 ultimoEnviado = 0, ultimoTotal = 0;
     for (AnexoEnvio& a : d.anexos)
         a.token = api.enviarArquivo(a.caminho, a.nome, [&](qint64 e, qint64 t) {
@@ -88,19 +93,23 @@ TEST(RedmineReal, ATicketWithAttachmentsReadsBackAsSent)
     EXPECT_EQ(ultimoTotal, bytes2.size());
     EXPECT_EQ(ultimoEnviado, bytes2.size());
     const QString empresa = unico(QStringLiteral("ACME & FILHOS+"));
-    d.camposPersonalizados = {{kCampoEmpresa, empresa}, {kCampoUsuario, QStringLiteral("JOAO")},
+    d.camposPersonalizados = {{kCampoEmpresa, empresa},
+                              {kCampoUsuario, QStringLiteral("JOAO")},
                               {kCampoEmail, QStringLiteral("fulano@acme.com.br")},
                               {kCampoSistema, QStringLiteral("ZELT")}};
     const QJsonObject criado = api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d));
-    const int id = int(inteiroJson(objetoJson(criado.value(QStringLiteral("issue"))).value(QStringLiteral("id"))));
+    const int id = int(
+        inteiroJson(objetoJson(criado.value(QStringLiteral("issue"))).value(QStringLiteral("id"))));
     ASSERT_GT(id, 0);
 
-    const QJsonObject lido = objetoJson(
-        api.obter(QStringLiteral("/issues/%1.json").arg(id),
-                  {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}}, QStringLiteral("t"))
-            .value(QStringLiteral("issue")));
+    const QJsonObject lido =
+        objetoJson(api.obter(QStringLiteral("/issues/%1.json").arg(id),
+                             {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}},
+                             QStringLiteral("t"))
+                       .value(QStringLiteral("issue")));
     EXPECT_EQ(textoJson(lido.value(QStringLiteral("subject"))), d.titulo);
-    EXPECT_EQ(textoJson(lido.value(QStringLiteral("description"))).remove(QLatin1Char('\n')), d.descricao);
+    EXPECT_EQ(textoJson(lido.value(QStringLiteral("description"))).remove(QLatin1Char('\n')),
+              d.descricao);
     const QJsonArray observadores = listaJson(lido.value(QStringLiteral("watchers")));
     ASSERT_EQ(observadores.size(), 1);
     EXPECT_EQ(inteiroJson(objetoJson(observadores.at(0)).value(QStringLiteral("id"))), 30);
@@ -114,11 +123,14 @@ TEST(RedmineReal, ATicketWithAttachmentsReadsBackAsSent)
     EXPECT_EQ(api.baixar(t.anexos.at(0).url, QStringLiteral("Anexo")), bytes1);
     EXPECT_EQ(api.baixar(t.anexos.at(1).url, QStringLiteral("Anexo")), bytes2);
     // The program fetches attachments from the tracker only.
-    EXPECT_THAT(mensagemDe([&] { api.baixar(QStringLiteral("https://outro.exemplo/a"), QStringLiteral("Anexo")); }),
+    EXPECT_THAT(mensagemDe([&] {
+                    api.baixar(QStringLiteral("https://outro.exemplo/a"), QStringLiteral("Anexo"));
+                }),
                 ::testing::HasSubstr("não é do servidor de tickets"));
 
     // A note, then the detail with its journal.
-    api.alterar(QStringLiteral("/issues/%1.json").arg(id), montarDocumentoNota(QStringLiteral("Mais detalhes")));
+    api.alterar(QStringLiteral("/issues/%1.json").arg(id),
+                montarDocumentoNota(QStringLiteral("Mais detalhes")));
     const TicketRedmine comNota = LerTicket(api, id);
     ASSERT_EQ(comNota.notas.size(), 1);
     EXPECT_EQ(comNota.notas.at(0).descricao, QStringLiteral("Mais detalhes"));
@@ -156,13 +168,22 @@ TEST(RedmineReal, SearchFollowsPagesAndEveryFilter)
         QList<int> esperados;
     } casos[] = {
         {"ticket number", [&](FiltrosTickets& x) { x.ticket = ids.at(3); }, {ids.at(3)}},
-        {"subject", [&](FiltrosTickets& x) { x.texto = QStringLiteral("Assunto 119"); }, {ids.at(119)}},
-        {"description", [&](FiltrosTickets& x) { x.porDescricao = true; x.texto = QStringLiteral("agulha"); }, {ids.at(7)}},
+        {"subject",
+         [&](FiltrosTickets& x) { x.texto = QStringLiteral("Assunto 119"); },
+         {ids.at(119)}},
+        {"description",
+         [&](FiltrosTickets& x) {
+             x.porDescricao = true;
+             x.texto = QStringLiteral("agulha");
+         },
+         {ids.at(7)}},
         {"status Pendente", [&](FiltrosTickets& x) { x.situacao = QStringLiteral("7"); }, {}},
-        {"a date range of yesterday", [&](FiltrosTickets& x) {
+        {"a date range of yesterday",
+         [&](FiltrosTickets& x) {
              x.criacaoInicial = QDate::currentDate().addDays(-3);
              x.criacaoFinal = QDate::currentDate().addDays(-2);
-         }, {}},
+         },
+         {}},
     };
     for (const auto& caso : casos) {
         FiltrosTickets g = f;
@@ -191,7 +212,9 @@ TEST(RedmineReal, TheMakersServicesFindCreateAndProve)
     EXPECT_EQ(s.IdUsuarioRedmine(email), 0);
     s.CriarUsuarioRedmine(QStringLiteral("Novo"), QStringLiteral("Cliente da Silva"), email);
     EXPECT_GT(s.IdUsuarioRedmine(email), 0);
-    EXPECT_THAT(mensagemDe([&] { s.CriarUsuarioRedmine(QStringLiteral("Novo"), QStringLiteral("X"), email); }),
+    EXPECT_THAT(mensagemDe([&] {
+                    s.CriarUsuarioRedmine(QStringLiteral("Novo"), QStringLiteral("X"), email);
+                }),
                 ::testing::HasSubstr("Erro na Requisição.\rHTTP 422"));
 
     EXPECT_TRUE(s.SolicitarCodigo(email, QStringLiteral("Novo Cliente")).sucesso);
@@ -224,14 +247,16 @@ TEST(RedmineReal, InternalTaskListsOfAStaffKey)
     EXIGIR_AMBIENTE(amb);
     const ConfiguracaoTickets c = amb.configuracao(amb.redmine.chaveAnalista);
     const ApiRedmine api(c.urlRedmine, c.chaveApi, c.http);
-    const QList<ItemLista> equipe = lerUsuariosApi(ServicosNorvik(c).ListarUsuarios(QStringLiteral("Usuários")));
+    const QList<ItemLista> equipe =
+        lerUsuariosApi(ServicosNorvik(c).ListarUsuarios(QStringLiteral("Usuários")));
     const ListasTarefa l = CarregarListas(api, equipe);
     EXPECT_EQ(l.usuarioAtual, 20);
     QStringList projetos;
     for (const ItemLista& p : l.projetosUsuario)
         projetos << p.desc;
     EXPECT_EQ(projetos, (QStringList{QStringLiteral("Comercial"), QStringLiteral("Suporte Norvik"),
-                                     QStringLiteral("   Desenvolvimento"), QStringLiteral("      Zelt Backup")}));
+                                     QStringLiteral("   Desenvolvimento"),
+                                     QStringLiteral("      Zelt Backup")}));
     QStringList membros;
     for (const ItemLista& u : l.usuariosProjeto)
         membros << u.desc;
@@ -246,10 +271,12 @@ TEST(RedmineReal, InternalTaskListsOfAStaffKey)
 
     const QJsonObject eu = ApiRedmine::usuarioAtual(c.urlRedmine, QStringLiteral("analista"),
                                                     amb.redmine.senha, c.http);
-    EXPECT_EQ(textoJson(objetoJson(eu.value(QStringLiteral("user"))).value(QStringLiteral("api_key"))),
-              amb.redmine.chaveAnalista);
+    EXPECT_EQ(
+        textoJson(objetoJson(eu.value(QStringLiteral("user"))).value(QStringLiteral("api_key"))),
+        amb.redmine.chaveAnalista);
     EXPECT_THAT(mensagemDe([&] {
-                    ApiRedmine::usuarioAtual(c.urlRedmine, QStringLiteral("analista"), QStringLiteral("errada"), c.http);
+                    ApiRedmine::usuarioAtual(c.urlRedmine, QStringLiteral("analista"),
+                                             QStringLiteral("errada"), c.http);
                 }),
                 ::testing::HasSubstr("Usuário e/ou Senha Inválidos.\rHTTP 401"));
 }
@@ -269,9 +296,12 @@ TEST(RedmineReal, EveryFailureIsAClearMessageAndNothingCountsAsSent)
     fechado.listen(QHostAddress::LocalHost);
     const quint16 portaFechada = fechado.serverPort();
     fechado.close();
-    const ApiRedmine recusa(QStringLiteral("https://127.0.0.1:%1").arg(portaFechada), c.chaveApi, c.http);
-    const ApiRedmine semChave(c.urlRedmine, QStringLiteral("0123456789abcdef0123456789abcdef01234567"), c.http);
-    const ApiRedmine outraCa(c.urlRedmine, c.chaveApi, ConfiguracaoHttp{amb.certificados.outraCa, 5000, 60000});
+    const ApiRedmine recusa(QStringLiteral("https://127.0.0.1:%1").arg(portaFechada), c.chaveApi,
+                            c.http);
+    const ApiRedmine semChave(c.urlRedmine,
+                              QStringLiteral("0123456789abcdef0123456789abcdef01234567"), c.http);
+    const ApiRedmine outraCa(c.urlRedmine, c.chaveApi,
+                             ConfiguracaoHttp{amb.certificados.outraCa, 5000, 60000});
 
     const struct
     {
@@ -280,24 +310,45 @@ TEST(RedmineReal, EveryFailureIsAClearMessageAndNothingCountsAsSent)
         const char* texto;
     } casos[] = {
         {"connection refused",
-         [&] { recusa.obter(QStringLiteral("/issues.json"), {}, QStringLiteral("Pesquisa Tickets")); },
+         [&] {
+             recusa.obter(QStringLiteral("/issues.json"), {}, QStringLiteral("Pesquisa Tickets"));
+         },
          "Erro na Requisição - Pesquisa Tickets\rFalha de comunicação:"},
-        {"401", [&] { semChave.obter(QStringLiteral("/issues.json"), {{QStringLiteral("project_id"), QStringLiteral("124")}}, QStringLiteral("Pesquisa Tickets")); },
+        {"401",
+         [&] {
+             semChave.obter(QStringLiteral("/issues.json"),
+                            {{QStringLiteral("project_id"), QStringLiteral("124")}},
+                            QStringLiteral("Pesquisa Tickets"));
+         },
          "Erro na Requisição - Pesquisa Tickets\rHTTP 401"},
-        {"404", [&] { api.obter(QStringLiteral("/issues/999999.json"), {}, QStringLiteral("Pesquisa Ticket \"999999\"")); },
+        {"404",
+         [&] {
+             api.obter(QStringLiteral("/issues/999999.json"), {},
+                       QStringLiteral("Pesquisa Ticket \"999999\""));
+         },
          "Erro na Requisição - Pesquisa Ticket \"999999\"\rHTTP 404"},
         {"422 with the tracker's text",
-         [&] { api.criar(QStringLiteral("/issues.json"), R"j({"issue":{"project_id":124,"tracker_id":40}})j"); },
+         [&] {
+             api.criar(QStringLiteral("/issues.json"),
+                       R"j({"issue":{"project_id":124,"tracker_id":40}})j");
+         },
          "Erro na Requisição.\rHTTP 422\rTítulo não pode ficar vazio"},
-        {"an upload over the tracker's limit", [&] { api.enviarArquivo(grande, QStringLiteral("grande.bin")); },
+        {"an upload over the tracker's limit",
+         [&] { api.enviarArquivo(grande, QStringLiteral("grande.bin")); },
          "Erro ao gerar Token do arquivo grande.bin\rHTTP 422"},
-        {"a file that is gone", [&] { api.enviarArquivo(dir.filePath(QStringLiteral("sumiu")), QStringLiteral("sumiu")); },
+        {"a file that is gone",
+         [&] { api.enviarArquivo(dir.filePath(QStringLiteral("sumiu")), QStringLiteral("sumiu")); },
          "Erro ao gerar Token do arquivo sumiu\rNão foi possível ler o arquivo"},
         {"a certificate nobody here trusts",
-         [&] { outraCa.obter(QStringLiteral("/issues.json"), {}, QStringLiteral("Pesquisa Tickets")); },
+         [&] {
+             outraCa.obter(QStringLiteral("/issues.json"), {}, QStringLiteral("Pesquisa Tickets"));
+         },
          "Falha de comunicação:"},
         {"a note on a ticket that does not exist",
-         [&] { api.alterar(QStringLiteral("/issues/999999.json"), montarDocumentoNota(QStringLiteral("x"))); },
+         [&] {
+             api.alterar(QStringLiteral("/issues/999999.json"),
+                         montarDocumentoNota(QStringLiteral("x")));
+         },
          "Erro na Requisição.\rHTTP 404"},
     };
     for (const auto& caso : casos)
@@ -317,21 +368,30 @@ TEST(RedmineReal, EveryFailureIsAClearMessageAndNothingCountsAsSent)
                     .toJson());
     };
     ConfiguracaoHttp rapido{amb.certificados.ca, 2000, 1500};
-    const ApiRedmine estranho(QStringLiteral("https://127.0.0.1:%1").arg(ponta.porta), c.chaveApi, rapido);
-    const auto pesquisar = [&] { estranho.obter(QStringLiteral("/issues.json"), {}, QStringLiteral("Pesquisa Tickets")); };
+    const ApiRedmine estranho(QStringLiteral("https://127.0.0.1:%1").arg(ponta.porta), c.chaveApi,
+                              rapido);
+    const auto pesquisar = [&] {
+        estranho.obter(QStringLiteral("/issues.json"), {}, QStringLiteral("Pesquisa Tickets"));
+    };
 
     responder(500, R"j({"errors": ["Erro interno"]})j");
     EXPECT_THAT(mensagemDe(pesquisar), ::testing::HasSubstr("HTTP 500\rErro interno"));
     responder(500, "<html>pane</html>");
     EXPECT_THAT(mensagemDe(pesquisar), ::testing::HasSubstr("Pesquisa Tickets\rHTTP 500"));
-    for (const QByteArray& malformado : {QByteArray("{\"issues\": [1, 2"), QByteArray("[]"), QByteArray("")}) {
+    for (const QByteArray& malformado :
+         {QByteArray("{\"issues\": [1, 2"), QByteArray("[]"), QByteArray("")}) {
         responder(200, malformado);
-        EXPECT_THAT(mensagemDe(pesquisar), ::testing::HasSubstr("Resposta inválida do servidor - Pesquisa Tickets"))
+        EXPECT_THAT(mensagemDe(pesquisar),
+                    ::testing::HasSubstr("Resposta inválida do servidor - Pesquisa Tickets"))
             << malformado.constData();
     }
     // Pages that never reach the count they promise end when a page brings nothing.
     responder(200, R"j({"issues": [], "total_count": 500})j");
-    EXPECT_EQ(estranho.obterTodos(QStringLiteral("/issues.json"), {}, QStringLiteral("issues"), QStringLiteral("P")).size(), 0);
+    EXPECT_EQ(estranho
+                  .obterTodos(QStringLiteral("/issues.json"), {}, QStringLiteral("issues"),
+                              QStringLiteral("P"))
+                  .size(),
+              0);
     // An upload answered without a token is no upload.
     responder(201, R"j({"upload": {}})j");
     EXPECT_THAT(mensagemDe([&] { estranho.enviarArquivo(pequeno, QStringLiteral("p.txt")); }),

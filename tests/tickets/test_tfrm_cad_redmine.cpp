@@ -15,10 +15,10 @@
 #include <QCheckBox>
 #include <QImage>
 #include <QLabel>
-#include <QTableWidget>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
@@ -102,7 +102,8 @@ TEST(TfrmCadRedmine, ATicketWithThePictureAndTwoFilesReachesTheTracker)
     QTemporaryDir dir;
     const QByteArray pdf("%PDF-1.4 relatorio", 18);
     const QByteArray dados(1024 * 1024, 'd');
-    dialogos->respostasArquivo.enqueue(criarArquivo(dir, QStringLiteral("Relatório Março.pdf"), pdf));
+    dialogos->respostasArquivo.enqueue(
+        criarArquivo(dir, QStringLiteral("Relatório Março.pdf"), pdf));
     w.btAddAnexo->click();
     w.AdicionarAnexo(criarArquivo(dir, QStringLiteral("dados.csv"), dados));
     w.AdicionarAnexo(dir.filePath(QStringLiteral("dados.csv"))); // once only
@@ -121,19 +122,25 @@ TEST(TfrmCadRedmine, ATicketWithThePictureAndTwoFilesReachesTheTracker)
 
     const ConfiguracaoTickets c = amb.configuracao();
     const ApiRedmine api(c.urlRedmine, c.chaveApi, c.http);
-    const QJsonObject issue = objetoJson(
-        api.obter(QStringLiteral("/issues/%1.json").arg(w.TicketEnviado()),
-                  {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}}, QStringLiteral("t"))
-            .value(QStringLiteral("issue")));
-    EXPECT_EQ(textoJson(issue.value(QStringLiteral("subject"))), QStringLiteral("Erro ao gravar backup"));
+    const QJsonObject issue =
+        objetoJson(api.obter(QStringLiteral("/issues/%1.json").arg(w.TicketEnviado()),
+                             {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}},
+                             QStringLiteral("t"))
+                       .value(QStringLiteral("issue")));
+    EXPECT_EQ(textoJson(issue.value(QStringLiteral("subject"))),
+              QStringLiteral("Erro ao gravar backup"));
     // The tracker stores line ends as CR LF: the CR the ticket sent are all there.
-    const QString descricao = textoJson(issue.value(QStringLiteral("description"))).remove(QLatin1Char('\n'));
+    const QString descricao =
+        textoJson(issue.value(QStringLiteral("description"))).remove(QLatin1Char('\n'));
     EXPECT_THAT(descricao.toStdString(), ::testing::StartsWith("Solicitante: Fulano de Tal\r"));
-    EXPECT_THAT(descricao.toStdString(), ::testing::HasSubstr("Caminho da Tela: Sistema > Backup\r"));
+    EXPECT_THAT(descricao.toStdString(),
+                ::testing::HasSubstr("Caminho da Tela: Sistema > Backup\r"));
     EXPECT_THAT(descricao.toStdString(), ::testing::HasSubstr("Formulário: frmBackup\r"));
     EXPECT_THAT(descricao.toStdString(), ::testing::HasSubstr("Linha 1\rLinha 2\r"));
     EXPECT_THAT(descricao.toStdString(), ::testing::EndsWith("Imagem da Tela:\r![](ImgForm.jpg)"));
-    EXPECT_EQ(inteiroJson(objetoJson(listaJson(issue.value(QStringLiteral("watchers"))).at(0)).value(QStringLiteral("id"))), 30);
+    EXPECT_EQ(inteiroJson(objetoJson(listaJson(issue.value(QStringLiteral("watchers"))).at(0))
+                              .value(QStringLiteral("id"))),
+              30);
     TicketRedmine t;
     PreencherTicket(t, issue);
     EXPECT_EQ(t.cfChaveDesc, empresa);
@@ -161,8 +168,8 @@ TEST(TfrmCadRedmine, ANewRequesterIsProvenByCodeAndCreatedOnTheTracker)
     DialogosGravados dialogos;
     JanelaDona dona(800, 600);
     Solicitante s{{QStringLiteral("Sem Email"), QString()}};
-    TfrmCadRedmine w(&dona.janela, QStringLiteral("ACME"), QStringLiteral("MARIA"), QStringLiteral("TfrmPrincipal"),
-                     QString(), amb.configuracao(), s.fonte());
+    TfrmCadRedmine w(&dona.janela, QStringLiteral("ACME"), QStringLiteral("MARIA"),
+                     QStringLiteral("TfrmPrincipal"), QString(), amb.configuracao(), s.fonte());
     EXPECT_EQ(QImage(w.CaminhoImagem()).size(), QSize(800, 600));
     const QString email = unico(QStringLiteral("maria")) + QStringLiteral("@acme.com.br");
     bool vistoNome = false;
@@ -193,10 +200,12 @@ TEST(TfrmCadRedmine, ANewRequesterIsProvenByCodeAndCreatedOnTheTracker)
     EXPECT_TRUE(textos(*dialogos).contains(QStringLiteral("Código inválido.")));
 
     // Saving again with the proven address asks the mail service nothing.
-    const int codigosAntes = QFile(QDir(amb.ponta->pasta()).filePath(QStringLiteral("codigos.log"))).size();
+    const int codigosAntes =
+        QFile(QDir(amb.ponta->pasta()).filePath(QStringLiteral("codigos.log"))).size();
     quandoVisivel(w.pfDadosUsuario, [&] { w.btGravarDadosSolicitante->click(); });
     w.btAtuCadSolicitante->click();
-    EXPECT_EQ(QFile(QDir(amb.ponta->pasta()).filePath(QStringLiteral("codigos.log"))).size(), codigosAntes);
+    EXPECT_EQ(QFile(QDir(amb.ponta->pasta()).filePath(QStringLiteral("codigos.log"))).size(),
+              codigosAntes);
 }
 
 TEST(TfrmCadRedmine, ChecksAndFailedSendsLeaveTheTicketToSendAgain)
@@ -208,8 +217,8 @@ TEST(TfrmCadRedmine, ChecksAndFailedSendsLeaveTheTicketToSendAgain)
     JanelaDona dona(640, 480);
     Solicitante s{{QStringLiteral("Fulano de Tal"), QStringLiteral("fulano@acme.com.br")}};
     ConfiguracaoTickets c = amb.configuracao();
-    TfrmCadRedmine w(&dona.janela, QStringLiteral("ACME"), QStringLiteral("JOAO"), QStringLiteral("TfrmPrincipal"),
-                     QString(), c, s.fonte());
+    TfrmCadRedmine w(&dona.janela, QStringLiteral("ACME"), QStringLiteral("JOAO"),
+                     QStringLiteral("TfrmPrincipal"), QString(), c, s.fonte());
     w.show();
     ASSERT_TRUE(esperarAte([&] { return w.btAddTarefaRedmine->isEnabled(); }));
     w.btAddTarefaRedmine->click();
@@ -256,8 +265,8 @@ TEST(TfrmCadRedmine, ATrackerThatIsDownReportsAndSendsNothing)
     fechado.listen(QHostAddress::LocalHost);
     c.urlRedmine = QStringLiteral("https://127.0.0.1:%1").arg(fechado.serverPort());
     fechado.close();
-    TfrmCadRedmine w(&dona.janela, QStringLiteral("ACME"), QStringLiteral("JOAO"), QStringLiteral("TfrmPrincipal"),
-                     QString(), c, s.fonte());
+    TfrmCadRedmine w(&dona.janela, QStringLiteral("ACME"), QStringLiteral("JOAO"),
+                     QStringLiteral("TfrmPrincipal"), QString(), c, s.fonte());
     w.show();
     ASSERT_TRUE(esperarAte([&] { return w.btAddTarefaRedmine->isEnabled(); }));
     w.dbTitulo->setText(QStringLiteral("T"));

@@ -26,8 +26,8 @@ using namespace zelt::teste;
 
 namespace {
 
-int criar(const ApiRedmine& api, const QString& empresa, const QString& usuario, const QString& titulo,
-          const QList<AnexoEnvio>& anexos = {})
+int criar(const ApiRedmine& api, const QString& empresa, const QString& usuario,
+          const QString& titulo, const QList<AnexoEnvio>& anexos = {})
 {
     DocumentoIssue d;
     d.projeto = kProjetoTickets;
@@ -35,12 +35,16 @@ int criar(const ApiRedmine& api, const QString& empresa, const QString& usuario,
     d.situacao = kSituacaoNova;
     d.prioridade = kPrioridadeNormal;
     d.titulo = titulo;
-    d.descricao = QStringLiteral("Descrição de ") + titulo + QStringLiteral("\r\rImagem da Tela:\r![](ImgForm.jpg)");
+    d.descricao = QStringLiteral("Descrição de ") + titulo +
+                  QStringLiteral("\r\rImagem da Tela:\r![](ImgForm.jpg)");
     d.anexos = anexos;
-    d.camposPersonalizados = {{kCampoEmpresa, empresa}, {kCampoUsuario, usuario}, {kCampoSistema, QStringLiteral("ZELT")}};
-    return int(inteiroJson(objetoJson(api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d))
-                                          .value(QStringLiteral("issue")))
-                               .value(QStringLiteral("id"))));
+    d.camposPersonalizados = {{kCampoEmpresa, empresa},
+                              {kCampoUsuario, usuario},
+                              {kCampoSistema, QStringLiteral("ZELT")}};
+    return int(
+        inteiroJson(objetoJson(api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d))
+                                   .value(QStringLiteral("issue")))
+                        .value(QStringLiteral("id"))));
 }
 
 } // namespace
@@ -71,7 +75,8 @@ TEST(TfrmPesqRedmine, FindsOpensAndAddsToTheInstallationsTickets)
     EXPECT_EQ(w.cbSituacoes->currentText(), QStringLiteral("Todas"));
     // A note before any search.
     w.btGravarNota->click();
-    EXPECT_EQ(dialogos->gravados.last().texto, QStringLiteral("Pesquise o Ticket antes de Adicionar as Notas."));
+    EXPECT_EQ(dialogos->gravados.last().texto,
+              QStringLiteral("Pesquise o Ticket antes de Adicionar as Notas."));
 
     w.btPesq->click();
     ASSERT_TRUE(esperarTrabalho(w.trabalho()));
@@ -107,9 +112,11 @@ TEST(TfrmPesqRedmine, FindsOpensAndAddsToTheInstallationsTickets)
         });
         w.btAddNotas->click();
         ASSERT_TRUE(esperarTrabalho(w.trabalho()));
-        vistaNota = w.dbgNotas->rowCount() == 1 && w.mmNota->toPlainText() == QStringLiteral("Nota da consulta");
+        vistaNota = w.dbgNotas->rowCount() == 1 &&
+                    w.mmNota->toPlainText() == QStringLiteral("Nota da consulta");
         quandoVisivel(w.pfAnexos, [&] {
-            vistosAnexos = w.dbgAnexos->rowCount() == 1 && w.dbgAnexos->item(0, 0)->text() == QStringLiteral("log.txt");
+            vistosAnexos = w.dbgAnexos->rowCount() == 1 &&
+                           w.dbgAnexos->item(0, 0)->text() == QStringLiteral("log.txt");
             w.btBaixarAnexo->click();
             ASSERT_TRUE(esperarTrabalho(w.trabalho()));
             // The same cleaned name is refused; another file is added.
@@ -128,7 +135,8 @@ TEST(TfrmPesqRedmine, FindsOpensAndAddsToTheInstallationsTickets)
         w.btFecharDadosRedmine->click();
     });
     w.btAbrirDadosRedmine->click();
-    ASSERT_TRUE(esperarAte([&] { return !w.pfDadosRedmine->Form()->isVisible() && !w.trabalho()->ocupado(); }));
+    ASSERT_TRUE(esperarAte(
+        [&] { return !w.pfDadosRedmine->Form()->isVisible() && !w.trabalho()->ocupado(); }));
     EXPECT_TRUE(vistoTicket);
     EXPECT_TRUE(vistaNota);
     EXPECT_TRUE(vistosAnexos);
@@ -174,10 +182,12 @@ TEST(TfrmPesqRedmine, AFailedNoteIsSaidAndKeepsItsText)
         w.mmAddNotas->setPlainText(QStringLiteral("Não se perde"));
         w.btGravarNota->click();
         ASSERT_TRUE(esperarTrabalho(w.trabalho()));
-        aberto = w.pfAddNotas->Form()->isVisible() && w.mmAddNotas->toPlainText() == QStringLiteral("Não se perde");
+        aberto = w.pfAddNotas->Form()->isVisible() &&
+                 w.mmAddNotas->toPlainText() == QStringLiteral("Não se perde");
         w.btFecharAddNotas->click();
     });
     w.btAddNotas->click();
     EXPECT_TRUE(aberto);
-    EXPECT_THAT(dialogos->gravados.last().texto.toStdString(), ::testing::StartsWith("Erro na Requisição.\rHTTP 404"));
+    EXPECT_THAT(dialogos->gravados.last().texto.toStdString(),
+                ::testing::StartsWith("Erro na Requisição.\rHTTP 404"));
 }

@@ -29,8 +29,8 @@ namespace {
 
 ContextoBancoTarefa bancoTeste()
 {
-    return {QStringLiteral("LOCALHOST:C:\\DADOS\\BASE.FDB"), QStringLiteral("2"), QStringLiteral("3.0.11"),
-            QStringLiteral("192.168.0.10")};
+    return {QStringLiteral("LOCALHOST:C:\\DADOS\\BASE.FDB"), QStringLiteral("2"),
+            QStringLiteral("3.0.11"), QStringLiteral("192.168.0.10")};
 }
 
 QStringList itens(const QComboBox* c)
@@ -54,28 +54,33 @@ TEST(TfrmRedmineInterno, AStaffTaskWithTheCustomersDatabaseAndThePicture)
     dona.resize(700, 500);
     dona.show();
     const ConfiguracaoTickets c = amb.configuracao();
-    TfrmRedmineInterno w(&dona, QStringLiteral("TfrmPrincipal"), QStringLiteral("&Sistema > &Backup"), c,
-                         amb.redmine.chaveAnalista, bancoTeste);
+    TfrmRedmineInterno w(&dona, QStringLiteral("TfrmPrincipal"),
+                         QStringLiteral("&Sistema > &Backup"), c, amb.redmine.chaveAnalista,
+                         bancoTeste);
     ASSERT_FALSE(w.CaminhoImagem().isEmpty());
     w.show();
     ASSERT_TRUE(esperarAte([&] { return w.btAddTarefaRedmine->isEnabled(); }));
     EXPECT_EQ(w.UsuarioAtual(), 20);
     EXPECT_EQ(w.cbUsuario->currentText(), QStringLiteral("Ana Analista"));
-    EXPECT_EQ(itens(w.cbProjeto), (QStringList{QStringLiteral("Comercial"), QStringLiteral("Suporte Norvik"),
-                                               QStringLiteral("   Desenvolvimento"), QStringLiteral("      Zelt Backup")}));
+    EXPECT_EQ(
+        itens(w.cbProjeto),
+        (QStringList{QStringLiteral("Comercial"), QStringLiteral("Suporte Norvik"),
+                     QStringLiteral("   Desenvolvimento"), QStringLiteral("      Zelt Backup")}));
     EXPECT_EQ(w.cbProjeto->currentText(), QStringLiteral("Suporte Norvik"));
     EXPECT_FALSE(w.cbProjeto->isEnabled());
     EXPECT_FALSE(w.cbTipo->isEnabled());
     EXPECT_EQ(w.cbTipo->currentText(), QStringLiteral("Suporte"));
     EXPECT_EQ(w.cbPrioridade->currentText(), QStringLiteral("Normal"));
-    EXPECT_EQ(itens(w.cbAtribuido), (QStringList{QStringLiteral("Ana Analista"), QStringLiteral("Carlos Colega"),
-                                                 QStringLiteral("Suporte Norvik")}));
+    EXPECT_EQ(itens(w.cbAtribuido),
+              (QStringList{QStringLiteral("Ana Analista"), QStringLiteral("Carlos Colega"),
+                           QStringLiteral("Suporte Norvik")}));
     EXPECT_EQ(w.edCaminhoTela->text(), QStringLiteral("Sistema > Backup"));
 
     w.dbTitulo->setText(QStringLiteral("Cliente sem backup há 10 dias"));
     w.dbDescricao->setPlainText(QStringLiteral("Verificar agenda"));
     w.btAddTarefaRedmine->click();
-    EXPECT_EQ(dialogos->gravados.last().texto, QStringLiteral("Informe o Atribuído para da Tarefa"));
+    EXPECT_EQ(dialogos->gravados.last().texto,
+              QStringLiteral("Informe o Atribuído para da Tarefa"));
     w.cbAtribuido->setCurrentIndex(w.cbAtribuido->findData(21));
     w.btAddTarefaRedmine->click();
     ASSERT_TRUE(esperarTrabalho(w.trabalho()));
@@ -86,23 +91,38 @@ TEST(TfrmRedmineInterno, AStaffTaskWithTheCustomersDatabaseAndThePicture)
     EXPECT_FALSE(w.btAddTarefaRedmine->isEnabled());
 
     const ApiRedmine api(c.urlRedmine, amb.redmine.chaveAdmin, c.http);
-    const QJsonObject issue = objetoJson(
-        api.obter(QStringLiteral("/issues/%1.json").arg(w.TarefaEnviada()),
-                  {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}}, QStringLiteral("t"))
-            .value(QStringLiteral("issue")));
-    EXPECT_EQ(inteiroJson(objetoJson(issue.value(QStringLiteral("project"))).value(QStringLiteral("id"))), 83);
-    EXPECT_EQ(inteiroJson(objetoJson(issue.value(QStringLiteral("tracker"))).value(QStringLiteral("id"))), 15);
-    EXPECT_EQ(inteiroJson(objetoJson(issue.value(QStringLiteral("assigned_to"))).value(QStringLiteral("id"))), 21);
-    EXPECT_EQ(inteiroJson(objetoJson(issue.value(QStringLiteral("author"))).value(QStringLiteral("id"))), 20);
-    EXPECT_EQ(inteiroJson(objetoJson(listaJson(issue.value(QStringLiteral("watchers"))).at(0)).value(QStringLiteral("id"))), 17);
+    const QJsonObject issue =
+        objetoJson(api.obter(QStringLiteral("/issues/%1.json").arg(w.TarefaEnviada()),
+                             {{QStringLiteral("include"), QStringLiteral("attachments,watchers")}},
+                             QStringLiteral("t"))
+                       .value(QStringLiteral("issue")));
+    EXPECT_EQ(
+        inteiroJson(objetoJson(issue.value(QStringLiteral("project"))).value(QStringLiteral("id"))),
+        83);
+    EXPECT_EQ(
+        inteiroJson(objetoJson(issue.value(QStringLiteral("tracker"))).value(QStringLiteral("id"))),
+        15);
+    EXPECT_EQ(
+        inteiroJson(
+            objetoJson(issue.value(QStringLiteral("assigned_to"))).value(QStringLiteral("id"))),
+        21);
+    EXPECT_EQ(
+        inteiroJson(objetoJson(issue.value(QStringLiteral("author"))).value(QStringLiteral("id"))),
+        20);
+    EXPECT_EQ(inteiroJson(objetoJson(listaJson(issue.value(QStringLiteral("watchers"))).at(0))
+                              .value(QStringLiteral("id"))),
+              17);
     EXPECT_EQ(textoJson(issue.value(QStringLiteral("description"))).remove(QLatin1Char('\n')),
-              QStringLiteral("Caminho da Tela: Sistema > Backup\rFormulário: frmBackup\r"
-                             "Banco Dados: 192.168.0.10:c:\\dados\\base.fdb Chave: 2 Versão Firebird: 3.0\r\r"
-                             "Verificar agenda\r\rImagem da Tela:\r![](ImgForm.jpg)"));
+              QStringLiteral(
+                  "Caminho da Tela: Sistema > Backup\rFormulário: frmBackup\r"
+                  "Banco Dados: 192.168.0.10:c:\\dados\\base.fdb Chave: 2 Versão Firebird: 3.0\r\r"
+                  "Verificar agenda\r\rImagem da Tela:\r![](ImgForm.jpg)"));
     const QJsonArray anexos = listaJson(issue.value(QStringLiteral("attachments")));
     ASSERT_EQ(anexos.size(), 1);
-    EXPECT_EQ(textoJson(objetoJson(anexos.at(0)).value(QStringLiteral("filename"))), QStringLiteral("ImgForm.jpg"));
-    EXPECT_EQ(textoJson(objetoJson(anexos.at(0)).value(QStringLiteral("content_type"))), QStringLiteral("image/jpeg"));
+    EXPECT_EQ(textoJson(objetoJson(anexos.at(0)).value(QStringLiteral("filename"))),
+              QStringLiteral("ImgForm.jpg"));
+    EXPECT_EQ(textoJson(objetoJson(anexos.at(0)).value(QStringLiteral("content_type"))),
+              QStringLiteral("image/jpeg"));
 }
 
 TEST(TfrmRedmineInterno, WithoutAKeyTheLoginGivesOneToStaffOnly)
@@ -112,7 +132,8 @@ TEST(TfrmRedmineInterno, WithoutAKeyTheLoginGivesOneToStaffOnly)
     PastaInstalacaoTeste pasta;
     DialogosGravados dialogos;
     QWidget dona;
-    TfrmRedmineInterno w(&dona, QStringLiteral("TfrmPrincipal"), QString(), amb.configuracao(), QString(), bancoTeste);
+    TfrmRedmineInterno w(&dona, QStringLiteral("TfrmPrincipal"), QString(), amb.configuracao(),
+                         QString(), bancoTeste);
     int tentativas = 0;
     quandoVisivel(w.pfLogin, [&] {
         const struct
@@ -132,7 +153,8 @@ TEST(TfrmRedmineInterno, WithoutAKeyTheLoginGivesOneToStaffOnly)
             w.edSenha->setText(c.senha);
             w.btLogar->click();
             ASSERT_TRUE(esperarTrabalho(w.trabalho()));
-            EXPECT_EQ(dialogos->gravados.last().texto.toStdString(), std::string(c.texto)) << c.usuario;
+            EXPECT_EQ(dialogos->gravados.last().texto.toStdString(), std::string(c.texto))
+                << c.usuario;
             EXPECT_TRUE(w.pfLogin->Form()->isVisible());
             EXPECT_TRUE(w.Chave().isEmpty());
             ++tentativas;

@@ -40,7 +40,11 @@ public:
         std::fprintf(stderr, "%s\n", p.texto.toUtf8().constData());
         return p.padrao;
     }
-    std::optional<QString> entradaTexto(const QString&, const QString&, const QString&, bool) override { return {}; }
+    std::optional<QString> entradaTexto(const QString&, const QString&, const QString&,
+                                        bool) override
+    {
+        return {};
+    }
     QString escolherArquivo(const PedidoArquivo&) override { return {}; }
     QString escolherPasta(const QString&, const QString&) override { return {}; }
 };
@@ -78,7 +82,8 @@ int main(int argc, char** argv)
     qputenv("ZELT_HOME", pasta.path().toLocal8Bit());
     AmbienteTickets amb;
     if (!amb.redmine.ok || !amb.ok) {
-        std::fprintf(stderr, "sem o tracker dos testes (ZELT_TEST_REDMINE_URL, ZELT_TEST_REDMINE_PASTA)\n");
+        std::fprintf(stderr,
+                     "sem o tracker dos testes (ZELT_TEST_REDMINE_URL, ZELT_TEST_REDMINE_PASTA)\n");
         return 2;
     }
     const ConfiguracaoTickets c = amb.configuracao();
@@ -98,10 +103,14 @@ int main(int argc, char** argv)
         d.prioridade = kPrioridadeNormal;
         d.titulo = titulos.at(i);
         d.descricao = QStringLiteral("Descrição do problema");
-        d.camposPersonalizados = {{kCampoEmpresa, empresa}, {kCampoUsuario, QStringLiteral("JOAO")},
+        d.camposPersonalizados = {{kCampoEmpresa, empresa},
+                                  {kCampoUsuario, QStringLiteral("JOAO")},
                                   {kCampoSistema, QStringLiteral("ZELT")}};
         const int id = int(api.criar(QStringLiteral("/issues.json"), montarDocumentoIssue(d))
-                               .value(QStringLiteral("issue")).toObject().value(QStringLiteral("id")).toInt());
+                               .value(QStringLiteral("issue"))
+                               .toObject()
+                               .value(QStringLiteral("id"))
+                               .toInt());
         api.alterar(QStringLiteral("/issues/%1.json").arg(id),
                     QStringLiteral(R"({"issue":{"status_id":%1}})").arg(situacoes[i]).toUtf8());
     }
@@ -112,15 +121,17 @@ int main(int argc, char** argv)
     principal.show();
     FonteSolicitante fonte;
     fonte.ler = [](const QString&) {
-        return DadosSolicitante{QStringLiteral("Fulano de Tal"), QStringLiteral("fulano@acme.com.br")};
+        return DadosSolicitante{QStringLiteral("Fulano de Tal"),
+                                QStringLiteral("fulano@acme.com.br")};
     };
-    TfrmCadRedmine entrada(&principal, empresa, QStringLiteral("JOAO"), QStringLiteral("TfrmPrincipal"),
+    TfrmCadRedmine entrada(&principal, empresa, QStringLiteral("JOAO"),
+                           QStringLiteral("TfrmPrincipal"),
                            QStringLiteral("Sistema > Cópia de Segurança (Backup)"), c, fonte);
     entrada.show();
     esperar(entrada.trabalho());
     entrada.dbTitulo->setText(QStringLiteral("Backup não conclui no servidor novo"));
-    entrada.dbDescricao->setPlainText(
-        QStringLiteral("Ao iniciar o backup do banco Principal a janela mostra \"gbak: ERROR\" no fim."));
+    entrada.dbDescricao->setPlainText(QStringLiteral(
+        "Ao iniciar o backup do banco Principal a janela mostra \"gbak: ERROR\" no fim."));
     entrada.AdicionarAnexo(QStringLiteral("/home/joao/Documentos/log-backup.txt"));
     salvar(&entrada, QDir(saida).filePath(QStringLiteral("ticket_criar.png")));
     entrada.close();
@@ -133,18 +144,20 @@ int main(int argc, char** argv)
     pesquisa.close();
 
     auto contexto = [] {
-        return ContextoBancoTarefa{QStringLiteral("srv-erp:/dados/EMPRESA.FDB"), QStringLiteral("2"),
-                                   QStringLiteral("3.0.11"), QStringLiteral("192.168.0.10")};
+        return ContextoBancoTarefa{QStringLiteral("srv-erp:/dados/EMPRESA.FDB"),
+                                   QStringLiteral("2"), QStringLiteral("3.0.11"),
+                                   QStringLiteral("192.168.0.10")};
     };
     TfrmRedmineInterno tarefa(&principal, QStringLiteral("TfrmPrincipal"),
-                              QStringLiteral("Sistema > Cópia de Segurança (Backup)"), c, amb.redmine.chaveAnalista,
-                              contexto);
+                              QStringLiteral("Sistema > Cópia de Segurança (Backup)"), c,
+                              amb.redmine.chaveAnalista, contexto);
     tarefa.show();
     esperar(tarefa.trabalho());
     esperar(tarefa.trabalho());
     tarefa.cbAtribuido->setCurrentIndex(tarefa.cbAtribuido->findData(21));
     tarefa.dbTitulo->setText(QStringLiteral("Cliente sem backup validado há 12 dias úteis"));
-    tarefa.dbDescricao->setPlainText(QStringLiteral("Verificar o agendamento do backup no servidor do cliente."));
+    tarefa.dbDescricao->setPlainText(
+        QStringLiteral("Verificar o agendamento do backup no servidor do cliente."));
     salvar(&tarefa, QDir(saida).filePath(QStringLiteral("tarefa_interna.png")));
     tarefa.close();
     return 0;
