@@ -4,12 +4,10 @@
 #include "data/TNvClientDataSet.h"
 #include "data/TNvSQLQuery.h"
 #include "framework/Erros.h"
+#include "platform/PrioridadeThread.h"
 
 #include <QMetaObject>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 namespace zelt {
 
@@ -48,7 +46,7 @@ void ArquivamentoLog::trabalhar(OpcoesArquivamentoLog opcoes)
 {
     // The embedded engine does its work on this thread: on a machine with few cores the window's
     // thread must still get the processor first.
-    ::setpriority(PRIO_PROCESS, id_t(::syscall(SYS_gettid)), 10);
+    reduzirPrioridadeDestaThread();
     FimArquivamentoLog fim;
     {
         // Made, used and destroyed on this thread: a Qt SQL connection belongs to one thread.

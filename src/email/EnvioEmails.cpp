@@ -2,6 +2,7 @@
 
 #include "email/ErroEnvioEmail.h"
 #include "email/MensagemMime.h"
+#include "platform/PrioridadeThread.h"
 
 #include <QMetaObject>
 
@@ -143,6 +144,9 @@ void EnvioEmails::iniciar(PedidoEnvioEmails pedido)
     m_cancelado = false;
     m_emExecucao = true;
     m_trabalhador = std::thread([this, pedido = std::move(pedido)] {
+        // Composing and encrypting a megabyte per recipient keeps a core busy: the window
+        // comes first.
+        reduzirPrioridadeDestaThread();
         // Queued to this object's thread: the lines keep their order and arrive while the
         // window paints; none arrives after the object is gone (the destructor joins first).
         const auto registrar = [this](const QString& texto) {
