@@ -180,22 +180,8 @@ QString HistoricoProgresso::gravar(const QString& arquivo, const QString& chave,
         pontos.append(QJsonArray{double(ponto.first), double(ponto.second)});
     tudo.insert(chave, pontos);
     const QByteArray dados = QJsonDocument(tudo).toJson(QJsonDocument::Compact);
-    QString temporario;
-    const int fd = abrirTemporarioAoLado(arquivo, temporario);
-    int erro = fd < 0 ? errno : gravarTudo(fd, dados.constData(), size_t(dados.size()));
-    if (fd >= 0) {
-        const int erroSync = sincronizarEFechar(fd);
-        if (erro == 0)
-            erro = erroSync;
-    }
-    if (erro == 0)
-        erro = publicarArquivo(temporario, arquivo, true);
-    if (erro != 0) {
-        if (fd >= 0)
-            QFile::remove(temporario);
-        return motivoFalhaArquivo(erro);
-    }
-    return {};
+    const int erro = gravarArquivoInteiro(arquivo, dados, true);
+    return erro != 0 ? motivoFalhaArquivo(erro) : QString();
 }
 
 } // namespace zelt

@@ -75,19 +75,8 @@ void RegistroVerificacao::gravar(const QString& backup) const
 {
     const QString destino = arquivoDe(backup);
     const QByteArray dados = paraJson();
-    QString temporario;
-    const int fd = abrirTemporarioAoLado(destino, temporario);
-    int erro = fd < 0 ? errno : gravarTudo(fd, dados.constData(), size_t(dados.size()));
-    if (fd >= 0) {
-        const int erroSync = sincronizarEFechar(fd);
-        if (erro == 0)
-            erro = erroSync;
-    }
-    if (erro == 0)
-        erro = publicarArquivo(temporario, destino, true);
+    const int erro = gravarArquivoInteiro(destino, dados, true);
     if (erro != 0) {
-        if (fd >= 0)
-            QFile::remove(temporario);
         throw EArquivoError(QStringLiteral("Não foi possível gravar o registro de verificação "
                                            "%1 (%2).")
                                 .arg(destino, motivoFalhaArquivo(erro)));

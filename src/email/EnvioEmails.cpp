@@ -22,7 +22,7 @@ QStringList anexosDigitados(const QString& texto)
 
 // Composes one message; the pictures of the body travel inside it.
 QByteArray compor(const PedidoEnvioEmails& pedido, const QString& para, const QString& assunto,
-                  const QString& html, const QStringList& anexos)
+                  const QString& html, const QStringList& anexos, CacheArquivosMime& cache)
 {
     MensagemEmail m;
     m.nomeRemetente = pedido.nomeRemetente;
@@ -31,7 +31,7 @@ QByteArray compor(const PedidoEnvioEmails& pedido, const QString& para, const QS
     m.assunto = assunto;
     m.html = PrepararImagens(html, m.imagens);
     m.anexos = anexos;
-    return MontarMensagemMime(m);
+    return MontarMensagemMime(m, &cache);
 }
 
 struct Item
@@ -93,6 +93,8 @@ ResultadoEnvioEmails EnviarEmailsAgora(const PedidoEnvioEmails& pedido,
         return resultado;
     }
 
+    // Attachments and pictures are read and encoded once for the whole send.
+    CacheArquivosMime arquivos;
     for (qsizetype i = 0; i < itens.size(); ++i) {
         const Item& item = itens.at(i);
         if (cancelado && *cancelado) {
@@ -105,7 +107,8 @@ ResultadoEnvioEmails EnviarEmailsAgora(const PedidoEnvioEmails& pedido,
         }
         registrar(QStringLiteral("   Enviando email para ") + item.para);
         try {
-            enviar(item.para, compor(pedido, item.para, item.assunto, item.html, item.anexos));
+            enviar(item.para,
+                   compor(pedido, item.para, item.assunto, item.html, item.anexos, arquivos));
             ++resultado.enviados;
             registrar(textoSucesso + item.para);
         } catch (const std::exception& erro) {
@@ -150,8 +153,8 @@ void EnvioEmails::iniciar(PedidoEnvioEmails pedido)
         // Queued to this object's thread: the lines keep their order and arrive while the
         // window paints; none arrives after the object is gone (the destructor joins first).
         const auto registrar = [this](const QString& texto) {
-            QMetaObject::invokeMethod(this, [this, texto] { emit linha(texto); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this, texto] { emit linha(texto); }, Qt::QueuedConnection);
         };
         const ResultadoEnvioEmails resultado = EnviarEmailsAgora(pedido, registrar, &m_cancelado);
         QMetaObject::invokeMethod(

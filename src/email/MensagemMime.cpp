@@ -234,8 +234,18 @@ QString PrepararImagens(const QString& html, TListaImagemAnexo& imagens)
     return saida + html.mid(posicao);
 }
 
-QByteArray MontarMensagemMime(const MensagemEmail& mensagem)
+QByteArray MontarMensagemMime(const MensagemEmail& mensagem, CacheArquivosMime* cache)
 {
+    const auto parte = [cache](const QString& caminho, const QByteArray& disposicao,
+                               const QString& contentId) {
+        if (!cache)
+            return parteArquivo(caminho, disposicao, contentId);
+        const QString chave = QString::fromLatin1(disposicao) + u'\n' + contentId + u'\n' + caminho;
+        auto achado = cache->constFind(chave);
+        if (achado == cache->constEnd())
+            achado = cache->insert(chave, parteArquivo(caminho, disposicao, contentId));
+        return *achado;
+    };
     QString corpo = mensagem.html;
     // A line typed in the editor ends in CR: the HTML shows it as a line break.
     corpo.replace(QStringLiteral("\r\n"), QStringLiteral("<BR>\n"));
@@ -248,12 +258,12 @@ QByteArray MontarMensagemMime(const MensagemEmail& mensagem)
     if (!mensagem.imagens.isEmpty()) {
         QList<QByteArray> relacionadas{parteHtml};
         for (const TImagemAnexo& imagem : mensagem.imagens)
-            relacionadas << parteArquivo(imagem.caminho, "inline", imagem.id);
+            relacionadas << parte(imagem.caminho, "inline", imagem.id);
         conteudo = multipart("multipart/related; type=\"text/html\"", relacionadas);
     }
     QList<QByteArray> partes{conteudo};
     for (const QString& anexo : mensagem.anexos)
-        partes << parteArquivo(anexo, "attachment", {});
+        partes << parte(anexo, "attachment", {});
 
     QByteArray cabecalho;
     const auto campo = [&cabecalho](const char* nome, const QByteArray& valor) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,6 +48,10 @@ struct MensagemEmail
 // ASCII use RFC 2231. Header values lose any line break (no header can be smuggled in). A CR
 // typed in the body becomes "<BR>", as the suite's editor expects. Raises EArquivoError when an
 // attachment or a picture cannot be read.
-QByteArray MontarMensagemMime(const MensagemEmail& mensagem);
+//
+// cache (optional) keeps each file's encoded part for the next messages of the same send, so
+// that a send to many recipients reads and encodes an attachment once.
+using CacheArquivosMime = QHash<QString, QByteArray>;
+QByteArray MontarMensagemMime(const MensagemEmail& mensagem, CacheArquivosMime* cache = nullptr);
 
 } // namespace zelt

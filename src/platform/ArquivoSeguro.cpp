@@ -193,4 +193,21 @@ int publicarArquivo(const QString& temporario, const QString& destino, bool subs
     return erro;
 }
 
+int gravarArquivoInteiro(const QString& destino, const QByteArray& dados, bool substituir)
+{
+    QString temporario;
+    const int fd = abrirTemporarioAoLado(destino, temporario);
+    if (fd < 0)
+        return errno;
+    int erro = gravarTudo(fd, dados.constData(), size_t(dados.size()));
+    const int erroSync = sincronizarEFechar(fd);
+    if (erro == 0)
+        erro = erroSync;
+    if (erro == 0)
+        erro = publicarArquivo(temporario, destino, substituir);
+    if (erro != 0)
+        QFile::remove(temporario);
+    return erro;
+}
+
 } // namespace zelt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QRegularExpression>
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -44,5 +45,10 @@ int sincronizarEFechar(int fd);
 // another process creates destino at the same moment. The folder is flushed so that the name
 // survives a power cut. 0 or errno.
 int publicarArquivo(const QString& temporario, const QString& destino, bool substituir);
+
+// The whole sequence for a small file written in one piece: an owner-only temporary beside
+// destino, every byte, flushed, then published as destino (replacing it with substituir); the
+// temporary is removed on failure. 0 or errno.
+int gravarArquivoInteiro(const QString& destino, const QByteArray& dados, bool substituir);
 
 } // namespace zelt

@@ -106,30 +106,30 @@ QJsonArray ApiRedmine::obterTodos(const QString& caminho, ConsultaHttp consulta,
     return todos;
 }
 
-QJsonObject ApiRedmine::criar(const QString& caminho, const QByteArray& documento) const
+RespostaHttp ApiRedmine::enviarJson(const QByteArray& metodo, const QString& caminho,
+                                    const QByteArray& documento) const
 {
     PedidoHttp p;
-    p.metodo = "POST";
+    p.metodo = metodo;
     p.url = montarUrl(m_base, caminho);
     p.corpo = documento;
     p.cabecalhos.emplace_back("Content-Type", "application/json; charset=utf-8");
     const RespostaHttp r = executar(p);
     if (!r.sucesso())
         throw ErroTicket(QStringLiteral("Erro na Requisição.") + CR + motivoFalha(r));
+    return r;
+}
+
+QJsonObject ApiRedmine::criar(const QString& caminho, const QByteArray& documento) const
+{
+    const RespostaHttp r = enviarJson("POST", caminho, documento);
     const QJsonDocument doc = QJsonDocument::fromJson(r.corpo);
     return doc.isObject() ? doc.object() : QJsonObject();
 }
 
 void ApiRedmine::alterar(const QString& caminho, const QByteArray& documento) const
 {
-    PedidoHttp p;
-    p.metodo = "PUT";
-    p.url = montarUrl(m_base, caminho);
-    p.corpo = documento;
-    p.cabecalhos.emplace_back("Content-Type", "application/json; charset=utf-8");
-    const RespostaHttp r = executar(p);
-    if (!r.sucesso())
-        throw ErroTicket(QStringLiteral("Erro na Requisição.") + CR + motivoFalha(r));
+    enviarJson("PUT", caminho, documento);
 }
 
 QString ApiRedmine::enviarArquivo(const QString& arquivo, const QString& nome,

@@ -58,6 +58,9 @@ public:
 
 private:
     RespostaHttp executar(PedidoHttp pedido) const;
+    // A JSON document sent with metodo; a refusal raises ErroTicket with the tracker's words.
+    RespostaHttp enviarJson(const QByteArray& metodo, const QString& caminho,
+                            const QByteArray& documento) const;
 
     QString m_base;
     QString m_chave;

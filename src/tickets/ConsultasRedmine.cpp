@@ -9,18 +9,6 @@ namespace zelt {
 
 namespace {
 
-int idJson(const QJsonValue& v)
-{
-    const qint64 n = inteiroJson(v);
-    return n > 0 && n <= INT_MAX ? int(n) : 0;
-}
-
-bool contem(const QList<ItemLista>& lista, int id)
-{
-    return std::any_of(lista.cbegin(), lista.cend(),
-                       [id](const ItemLista& i) { return i.id == id; });
-}
-
 void ordenarPorDesc(QList<ItemLista>& lista)
 {
     std::stable_sort(lista.begin(), lista.end(),

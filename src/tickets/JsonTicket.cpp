@@ -1,5 +1,7 @@
 #include "tickets/JsonTicket.h"
 
+#include <climits>
+
 #include "tickets/ErroTicket.h"
 
 #include <QJsonDocument>
@@ -30,6 +32,12 @@ QString textoJson(const QJsonValue& valor)
         return QString::number(d);
     }
     return {};
+}
+
+int idJson(const QJsonValue& valor)
+{
+    const qint64 n = inteiroJson(valor);
+    return n > 0 && n <= INT_MAX ? int(n) : 0;
 }
 
 qint64 inteiroJson(const QJsonValue& valor)

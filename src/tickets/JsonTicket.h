@@ -16,6 +16,7 @@ QJsonObject lerObjetoJson(const QByteArray& corpo, const QString& legenda);
 
 QString textoJson(const QJsonValue& valor);  // strings as they are, numbers as text
 qint64 inteiroJson(const QJsonValue& valor); // whole numbers, also when sent as text; else 0
+int idJson(const QJsonValue& valor);         // a record's id: a positive int, else 0
 QJsonObject objetoJson(const QJsonValue& valor);
 QJsonArray listaJson(const QJsonValue& valor);
 

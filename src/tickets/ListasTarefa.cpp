@@ -9,22 +9,6 @@
 
 namespace zelt {
 
-namespace {
-
-int idJson(const QJsonValue& v)
-{
-    const qint64 n = inteiroJson(v);
-    return n > 0 && n <= INT_MAX ? int(n) : 0;
-}
-
-bool contem(const QList<ItemLista>& lista, int id)
-{
-    return std::any_of(lista.cbegin(), lista.cend(),
-                       [id](const ItemLista& i) { return i.id == id; });
-}
-
-} // namespace
-
 QList<ItemLista> lerProjetos(const QJsonArray& projetos)
 {
     QList<ItemLista> lista;
@@ -94,6 +78,12 @@ QList<ItemLista> lerUsuariosApi(const QJsonArray& usuarios)
     std::sort(lista.begin(), lista.end(),
               [](const ItemLista& a, const ItemLista& b) { return a.id < b.id; });
     return lista;
+}
+
+bool contem(const QList<ItemLista>& lista, int id)
+{
+    return std::any_of(lista.cbegin(), lista.cend(),
+                       [id](const ItemLista& i) { return i.id == id; });
 }
 
 } // namespace zelt

@@ -24,6 +24,9 @@ struct ItemLista
     int nivel = 0;
 };
 
+// Whether the list holds a row with that id.
+bool contem(const QList<ItemLista>& lista, int id);
+
 // The "projects" array as rows: each id once, its position, its parent and how deep it sits
 // (ancestors found through the list; a parent cycle ends the walk).
 QList<ItemLista> lerProjetos(const QJsonArray& projetos);

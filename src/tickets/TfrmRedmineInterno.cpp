@@ -1,5 +1,7 @@
 #include "tickets/TfrmRedmineInterno.h"
 
+#include "tickets/GradeAnexos.h"
+
 #include "config/TSistema.h"
 #include "framework/Mensagens.h"
 #include "framework/ServicoDialogos.h"
@@ -401,42 +403,22 @@ void TfrmRedmineInterno::btFecharLoginClick()
 
 void TfrmRedmineInterno::mostrarAnexos()
 {
-    dbgAnexo->setRowCount(int(m_anexos.size()));
-    for (int i = 0; i < m_anexos.size(); ++i) {
-        dbgAnexo->setItem(i, 0, new QTableWidgetItem(m_anexos.at(i).caminho));
-        dbgAnexo->setItem(i, 1, new QTableWidgetItem(m_anexos.at(i).nome));
-    }
-    if (!m_anexos.isEmpty() && dbgAnexo->currentRow() < 0)
-        dbgAnexo->selectRow(0);
+    GradeAnexos(dbgAnexo, m_anexos).mostrar();
 }
 
 void TfrmRedmineInterno::AdicionarAnexo(const QString& caminho)
 {
-    for (const AnexoEnvio& a : std::as_const(m_anexos))
-        if (a.caminho == caminho)
-            return;
-    m_anexos.append({caminho, NomeAnexo(caminho), {}});
-    mostrarAnexos();
+    GradeAnexos(dbgAnexo, m_anexos).adicionar(caminho);
 }
 
 void TfrmRedmineInterno::btAddAnexoClick()
 {
-    PedidoArquivo pedido;
-    pedido.titulo = QStringLiteral("Adicionar Arquivo");
-    const QString caminho = ServicoDialogos::atual().escolherArquivo(pedido);
-    if (!caminho.isEmpty())
-        AdicionarAnexo(caminho);
+    GradeAnexos(dbgAnexo, m_anexos).escolherEAdicionar();
 }
 
 void TfrmRedmineInterno::btExcluirAnexoClick()
 {
-    const int linha = dbgAnexo->currentRow();
-    if (linha < 0 || linha >= m_anexos.size())
-        return;
-    if (!Confirmacao(QStringLiteral("Confirma a Exclusão do Arquivo selecionado?"), true))
-        return;
-    m_anexos.removeAt(linha);
-    mostrarAnexos();
+    GradeAnexos(dbgAnexo, m_anexos).excluirSelecionado();
 }
 
 void TfrmRedmineInterno::btAddImgTxtClick()

@@ -11,12 +11,6 @@ namespace zelt {
 
 namespace {
 
-int idJson(const QJsonValue& v)
-{
-    const qint64 n = inteiroJson(v);
-    return n > 0 && n <= INT_MAX ? int(n) : 0;
-}
-
 void par(const QJsonObject& issue, const char* nome, int& id, QString& desc)
 {
     const QJsonValue v = issue.value(QLatin1String(nome));

@@ -1,5 +1,8 @@
 #include "widgets/LayoutBotao.h"
 
+#include <QPainter>
+#include <QPalette>
+
 #include <QPoint>
 
 namespace zelt {
@@ -66,6 +69,19 @@ PosicoesBotao CalcularLayoutBotao(const QRect& cliente, QSize imagem, QSize text
     }
     return {QRect(cliente.topLeft() + posImagem, imagem),
             QRect(cliente.topLeft() + posTexto, texto)};
+}
+
+void DesenharLegendaBotao(QPainter& pintor, const QRect& area, int alinhamento,
+                          const QString& texto, bool habilitado, const QPalette& paleta)
+{
+    if (habilitado) {
+        pintor.setPen(paleta.color(QPalette::ButtonText));
+    } else {
+        pintor.setPen(paleta.color(QPalette::Light));
+        pintor.drawText(area.translated(1, 1), alinhamento, texto);
+        pintor.setPen(paleta.color(QPalette::Dark));
+    }
+    pintor.drawText(area, alinhamento, texto);
 }
 
 } // namespace zelt

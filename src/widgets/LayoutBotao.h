@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QRect>
+#include <QString>
 #include <QSize>
+
+class QPainter;
+class QPalette;
 
 namespace zelt {
 
@@ -29,5 +33,10 @@ struct PosicoesBotao
 PosicoesBotao CalcularLayoutBotao(const QRect& cliente, QSize imagem, QSize texto,
                                   TButtonLayout layout, int margem, int espacamento,
                                   bool direitaParaEsquerda = false);
+
+// Draws a button's caption: in the button-text colour when enabled, engraved (a light copy one
+// pixel down and right under the shadow-coloured text) when not.
+void DesenharLegendaBotao(QPainter& pintor, const QRect& area, int alinhamento, const QString& texto,
+                          bool habilitado, const QPalette& paleta);
 
 } // namespace zelt

@@ -189,15 +189,7 @@ void TNvButton::paintEvent(QPaintEvent* evento)
         int alinhamento = Qt::AlignCenter | Qt::TextShowMnemonic;
         if (!style()->styleHint(QStyle::SH_UnderlineShortcut, &opcao, this))
             alinhamento |= Qt::TextHideMnemonic;
-        if (isEnabled()) {
-            pintor.setPen(palette().color(QPalette::ButtonText));
-        } else {
-            // Engraved look: a light copy one pixel down and right under the shadow-coloured text.
-            pintor.setPen(palette().color(QPalette::Light));
-            pintor.drawText(posicoes.texto.translated(1, 1), alinhamento, text());
-            pintor.setPen(palette().color(QPalette::Dark));
-        }
-        pintor.drawText(posicoes.texto, alinhamento, text());
+        DesenharLegendaBotao(pintor, posicoes.texto, alinhamento, text(), isEnabled(), palette());
     }
 
     if (opcao.state & QStyle::State_HasFocus) {

@@ -73,14 +73,7 @@ void TNvSpeedButton::paintEvent(QPaintEvent* evento)
 
     if (!text().isEmpty()) {
         const int alinhamento = Qt::AlignCenter | Qt::TextShowMnemonic;
-        if (isEnabled()) {
-            pintor.setPen(palette().color(QPalette::ButtonText));
-        } else {
-            pintor.setPen(palette().color(QPalette::Light));
-            pintor.drawText(posicoes.texto.translated(1, 1), alinhamento, text());
-            pintor.setPen(palette().color(QPalette::Dark));
-        }
-        pintor.drawText(posicoes.texto, alinhamento, text());
+        DesenharLegendaBotao(pintor, posicoes.texto, alinhamento, text(), isEnabled(), palette());
     }
 }
 

@@ -62,4 +62,35 @@ private:
     }
 };
 
+// msmtp as the system's sendmail, pointed at the test server on porta with the test CA: a
+// stand-in program in pasta (its settings file owner-only beside it). Returns its path.
+inline QString sendmailDeTeste(const QString& pasta, const CertificadosTeste& certificados,
+                               int porta)
+{
+    const auto gravar = [&](const QString& nome, const QByteArray& conteudo,
+                            QFile::Permissions permissoes) {
+        const QString caminho = QDir(pasta).filePath(nome);
+        QFile f(caminho);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(conteudo);
+        f.close();
+        QFile::setPermissions(caminho, permissoes);
+        return caminho;
+    };
+    const QString configuracao =
+        gravar(QStringLiteral("msmtprc"),
+               QStringLiteral("defaults\ntls on\ntls_starttls on\ntls_trust_file %1\n"
+                              "account teste\nhost 127.0.0.1\nport %2\nauth on\nuser vendas\n"
+                              "password s3nha-do-smtp\nfrom vendas@acme.example.com\n"
+                              "account default : teste\n")
+                   .arg(certificados.ca)
+                   .arg(porta)
+                   .toUtf8(),
+               QFile::ReadOwner | QFile::WriteOwner);
+    return gravar(
+        QStringLiteral("sendmail"),
+        QStringLiteral("#!/bin/sh\nexec msmtp -C '%1' \"$@\"\n").arg(configuracao).toUtf8(),
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 } // namespace zelt::teste

@@ -210,20 +210,7 @@ TEST_F(EnvioEmailsTeste, TheSystemMailInterfaceDeliversAndCountsOnlyWhatWent)
     ServidorSmtp servidor(*s_certificados, QStringLiteral("starttls"), QStringLiteral("b@exemplo.com"));
     ASSERT_GT(servidor.porta, 0);
     // msmtp as the system's sendmail, pointed at the loopback server with the test CA.
-    const QString configuracao = criar(
-        QStringLiteral("msmtprc"),
-        QStringLiteral("defaults\ntls on\ntls_starttls on\ntls_trust_file %1\n"
-                       "account teste\nhost 127.0.0.1\nport %2\nauth on\nuser vendas\n"
-                       "password s3nha-do-smtp\nfrom vendas@acme.example.com\n"
-                       "account default : teste\n")
-            .arg(s_certificados->ca)
-            .arg(servidor.porta)
-            .toUtf8());
-    QFile::setPermissions(configuracao, QFile::ReadOwner | QFile::WriteOwner);
-    const QString programa = criar(
-        QStringLiteral("sendmail"),
-        QStringLiteral("#!/bin/sh\nexec msmtp -C '%1' \"$@\"\n").arg(configuracao).toUtf8());
-    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString programa = sendmailDeTeste(m_dir.path(), *s_certificados, servidor.porta);
 
     PedidoEnvioEmails pedido;
     pedido.transporte = TransporteEmail::Sendmail;

@@ -297,18 +297,7 @@ TEST_F(JanelaEmailTeste, TheDesktopMailCountsOnlyWhatWentAndListsTheRestInErrosE
     ServidorSmtp servidor(*s_certificados, QStringLiteral("starttls"), QStringLiteral("b@exemplo.com"));
     ASSERT_GT(servidor.porta, 0);
     configurarSmtp(servidor.porta);
-    const QString msmtprc = criar(
-        QStringLiteral("msmtprc"),
-        QStringLiteral("defaults\ntls on\ntls_starttls on\ntls_trust_file %1\naccount teste\n"
-                       "host 127.0.0.1\nport %2\nauth on\nuser vendas\npassword s3nha-do-smtp\n"
-                       "account default : teste\n")
-            .arg(s_certificados->ca)
-            .arg(servidor.porta)
-            .toUtf8());
-    QFile::setPermissions(msmtprc, QFile::ReadOwner | QFile::WriteOwner);
-    const QString programa = criar(QStringLiteral("sendmail"),
-                                   QStringLiteral("#!/bin/sh\nexec msmtp -C '%1' \"$@\"\n").arg(msmtprc).toUtf8());
-    QFile::setPermissions(programa, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString programa = sendmailDeTeste(m_dir.path(), *s_certificados, servidor.porta);
     QFile ini(m_sessao.instalacao().arquivo(QStringLiteral("Parametros.ini")));
     ASSERT_TRUE(ini.open(QIODevice::Append));
     ini.write("SENDMAIL=" + programa.toUtf8() + "\n");
