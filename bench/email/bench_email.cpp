@@ -2,11 +2,16 @@
 // on loopback (aiosmtpd, as in the tests):
 //   (a) the send worker's time against curl sending the same 50 composed messages over one
 //       connection (the floor), both measured in this run;
-//   (b) the longest gap between 5 ms ticks of the window's thread while the worker sends.
-//   bench_email [--rodadas N]
+//   (b) the longest gap between 5 ms ticks of the window's thread while the worker sends, raw
+//       and less what an independent reference process was made to wait at the same time
+//       (PausasJanela.h).
+//   bench_email [--rodadas N] [--pausa-de-prova MS]
+// --pausa-de-prova blocks the window's thread once for MS ms during each send, to show that the
+// meter sees a stall of the program's own.
 #include "email/EnvioEmails.h"
 #include "email/MensagemMime.h"
 
+#include "PausasJanela.h"
 #include "ServidorSmtpTeste.h"
 
 #include <QApplication>
@@ -37,9 +42,13 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     int rodadas = 3;
-    for (int i = 1; i + 1 < argc; ++i)
+    int pausaDeProva = 0;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (QByteArray(argv[i]) == "--rodadas")
             rodadas = QByteArray(argv[i + 1]).toInt();
+        else if (QByteArray(argv[i]) == "--pausa-de-prova")
+            pausaDeProva = QByteArray(argv[i + 1]).toInt();
+    }
 
     CertificadosTeste certificados;
     if (!certificados.ok) {
@@ -101,7 +110,7 @@ int main(int argc, char** argv)
         netrc.write("machine 127.0.0.1 login vendas password s3nha-do-smtp\n");
     }
 
-    QList<double> nossos, pisos, pausas;
+    QList<double> nossos, pisos, pausas, pausasBrutas, pausasReferencia;
     for (int r = 0; r < rodadas; ++r) {
         ServidorSmtp servidor(certificados, QStringLiteral("starttls"));
         if (servidor.porta <= 0) {
@@ -134,36 +143,43 @@ int main(int argc, char** argv)
                              resultado = fim;
                              laco.quit();
                          });
-        QElapsedTimer tique;
-        qint64 maiorPausa = 0;
-        QTimer relogioJanela;
-        relogioJanela.setInterval(5);
-        QObject::connect(&relogioJanela, &QTimer::timeout, [&] {
-            maiorPausa = std::max(maiorPausa, tique.restart());
-        });
+        bench::PausasJanela pausasJanela;
+        pausasJanela.iniciar();
         relogio.restart();
-        tique.start();
-        relogioJanela.start();
+        if (pausaDeProva > 0)
+            QTimer::singleShot(500, [pausaDeProva] {
+                QElapsedTimer ocupado;
+                ocupado.start();
+                while (ocupado.elapsed() < pausaDeProva) {
+                }
+            });
         envio.iniciar(pedido);
         laco.exec();
-        relogioJanela.stop();
         const double nosso = relogio.elapsed() / 1000.0;
+        const bench::PausasJanela::Resumo pausa = pausasJanela.parar();
         if (resultado.enviados != kDestinatarios) {
             std::fprintf(stderr, "sent %d of %d: %s\n", resultado.enviados, kDestinatarios,
                          qPrintable(resultado.erro));
             return 1;
         }
-        std::printf("rodada %d: nosso %.2f s, curl %.2f s (%d conexão/ões), razão %.2f, maior "
-                    "pausa da janela %lld ms, conexões nossas %d\n",
-                    r + 1, nosso, piso, conexoesCurl, nosso / piso, maiorPausa,
-                    servidor.conexoes() - conexoesCurl);
+        std::printf("rodada %d: nosso %.2f s, curl %.2f s (%d conexão/ões), razão %.2f, conexões "
+                    "nossas %d; pausas: a maior da janela %.0f ms, da referência %.0f ms, a maior "
+                    "própria da janela %.0f ms (de uma de %.0f ms)%s\n",
+                    r + 1, nosso, piso, conexoesCurl, nosso / piso,
+                    servidor.conexoes() - conexoesCurl, pausa.maiorBruta, pausa.maiorReferencia,
+                    pausa.maiorPropria, pausa.brutaDaPropria,
+                    pausa.referenciaOk ? "" : " (sem referência)");
+        std::fflush(stdout);
         nossos << nosso;
         pisos << piso;
-        pausas << double(maiorPausa);
+        pausas << pausa.maiorPropria;
+        pausasBrutas << pausa.maiorBruta;
+        pausasReferencia << pausa.maiorReferencia;
     }
-    std::printf("mediana: nosso %.2f s, curl %.2f s, razão %.2f (alvo <= 1.5); maior pausa "
-                "%.0f ms (alvo <= 50)\n",
-                mediana(nossos), mediana(pisos), mediana(nossos) / mediana(pisos),
-                *std::max_element(pausas.begin(), pausas.end()));
+    const auto maior = [](const QList<double>& v) { return *std::max_element(v.begin(), v.end()); };
+    std::printf("mediana: nosso %.2f s, curl %.2f s, razão %.2f (alvo <= 1.5); maior pausa própria "
+                "da janela %.0f ms (alvo <= 50); maior bruta %.0f ms, maior da referência %.0f ms\n",
+                mediana(nossos), mediana(pisos), mediana(nossos) / mediana(pisos), maior(pausas),
+                maior(pausasBrutas), maior(pausasReferencia));
     return 0;
 }
