@@ -4,6 +4,8 @@
 #include "FirebirdStatus.h"
 #include "FirebirdTransacao.h"
 
+#include "platform/DescritoresHerdados.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDateTime>
@@ -162,6 +164,9 @@ bool FirebirdDriver::open(const QString& db, const QString& user, const QString&
         return false;
     }
     m_banco = banco;
+    // The engine opened the database (and, on a first attachment, its lock files) without
+    // close-on-exec; a program this process starts later must not hold them.
+    naoHerdarDescritoresAbertos();
     setOpen(true);
     setOpenError(false);
     return true;

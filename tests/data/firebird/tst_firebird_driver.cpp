@@ -8,8 +8,11 @@
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlField>
 #include <QSqlQuery>
@@ -784,6 +787,35 @@ TEST_F(FirebirdDriverTest, FechamentoDesfazTransacaoAberta)
     Conexao outra(m_caminho);
     EXPECT_EQ(escalarEm(outra.db(), QStringLiteral("select count(*) from pessoa")),
               QVariant(qlonglong(1)));
+}
+
+// The embedded engine holds the database file with a lock of its own. A program started while
+// the file was attached (a mail program, a PDF viewer) must not inherit it: it would keep the
+// lock after the connection closed, and the backup tool would be refused the file.
+TEST_F(FirebirdDriverTest, ProgramaIniciadoDuranteAConexaoNaoPrendeOArquivo)
+{
+    executar(QStringLiteral("insert into pessoa (id, nome) values (1, 'a')"));
+    QProcess filho;
+    filho.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+    ASSERT_TRUE(filho.waitForStarted(10000)) << filho.errorString().toStdString();
+    const auto fim = qScopeGuard([&filho] {
+        filho.kill();
+        filho.waitForFinished(10000);
+    });
+    const QDir descritores(QStringLiteral("/proc/%1/fd").arg(filho.processId()));
+    for (const QFileInfo& fd : descritores.entryInfoList(QDir::Files | QDir::System))
+        EXPECT_NE(fd.symLinkTarget(), QFileInfo(m_caminho).canonicalFilePath())
+            << "the child inherited descriptor " << fd.fileName().toStdString();
+
+    m_conexao.reset();
+    QProcess gbak;
+    gbak.setProcessChannelMode(QProcess::MergedChannels);
+    gbak.start(QStringLiteral(ZELT_GBAK_FB),
+               {QStringLiteral("-b"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), m_caminho,
+                m_pasta.filePath(QStringLiteral("teste.fbk"))});
+    ASSERT_TRUE(gbak.waitForFinished(60000));
+    EXPECT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+    EXPECT_TRUE(QFile::exists(m_pasta.filePath(QStringLiteral("teste.fbk"))));
 }
 
 TEST_F(FirebirdDriverTest, InstrucoesAvulsasNaoDeixamTransacaoAberta)
