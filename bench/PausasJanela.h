@@ -30,6 +30,7 @@ public:
         double maiorReferencia = 0; // the reference process's longest gap meanwhile
         double maiorPropria = 0;    // the longest window gap less what the reference shared
         double brutaDaPropria = 0;  // the raw length of that gap
+        double fimDaPropria = 0;    // when that gap ended, in ms from iniciar()
         bool referenciaOk = false;  // false: no reference ran, maiorPropria == maiorBruta
     };
 
@@ -53,7 +54,7 @@ public:
         referencia_.start(QStringLiteral(ZELT_TIQUE_REFERENCIA),
                           {QString::number(periodoMs_), QString::number(periodoMs_ * 2)});
         referenciaOk_ = referencia_.waitForReadyRead(5000) && referencia_.readLine() == "pronto\n";
-        ultimo_ = agoraMs();
+        ultimo_ = inicio_ = agoraMs();
         relogio_.start();
     }
 
@@ -83,6 +84,7 @@ public:
             if (propria > r.maiorPropria) {
                 r.maiorPropria = propria;
                 r.brutaDaPropria = ate - de;
+                r.fimDaPropria = ate - inicio_;
             }
         }
         r.maiorPropria = std::max(r.maiorPropria, r.referenciaOk ? 0.0 : maiorBruta_);
@@ -101,6 +103,7 @@ private:
     QTimer relogio_;
     QProcess referencia_;
     bool referenciaOk_ = false;
+    double inicio_ = 0;
     double ultimo_ = 0;
     double maiorBruta_ = 0;
     std::vector<std::pair<double, double>> lacunas_;
