@@ -6,7 +6,7 @@ ZELT_PACOTES_BUILD=(
     zlib1g-dev libsimpleini-dev libcurl4-openssl-dev libssl-dev
     qt6-declarative-dev libzint-dev libxlsxwriter-dev fonts-dejavu-core
 )
-ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl
+ZELT_PACOTES_TESTE=(googletest libgtest-dev firebird3.0-server locales python3 python3-aiosmtpd openssl systemd
     msmtp redmine redmine-sqlite thin curl poppler-utils python3-openpyxl)
 ZELT_PACOTES_DEMO=(xvfb xauth xdg-utils)
 
