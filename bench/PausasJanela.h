@@ -31,6 +31,8 @@ public:
         double maiorPropria = 0;    // the longest window gap less what the reference shared
         double brutaDaPropria = 0;  // the raw length of that gap
         double fimDaPropria = 0;    // when that gap ended, in ms from iniciar()
+        double cpuDaPropria = 0;    // the window thread's own CPU time within that gap: near the
+                                    // gap, the thread was busy; near zero, it was kept waiting
         bool referenciaOk = false;  // false: no reference ran, maiorPropria == maiorBruta
     };
 
@@ -40,10 +42,12 @@ public:
         relogio_.setInterval(periodoMs);
         QObject::connect(&relogio_, &QTimer::timeout, [this] {
             const double agora = agoraMs();
+            const double cpu = cpuDaThreadMs();
             if (agora - ultimo_ > periodoMs_ * 2)
-                lacunas_.emplace_back(ultimo_, agora);
+                lacunas_.push_back({ultimo_, agora, cpu - cpuUltimo_});
             maiorBruta_ = std::max(maiorBruta_, agora - ultimo_);
             ultimo_ = agora;
+            cpuUltimo_ = cpu;
         });
     }
 
@@ -55,6 +59,7 @@ public:
                           {QString::number(periodoMs_), QString::number(periodoMs_ * 2)});
         referenciaOk_ = referencia_.waitForReadyRead(5000) && referencia_.readLine() == "pronto\n";
         ultimo_ = inicio_ = agoraMs();
+        cpuUltimo_ = cpuDaThreadMs();
         relogio_.start();
     }
 
@@ -76,7 +81,7 @@ public:
         r.maiorBruta = maiorBruta_;
         for (const auto& [de, ate] : daReferencia)
             r.maiorReferencia = std::max(r.maiorReferencia, ate - de);
-        for (const auto& [de, ate] : lacunas_) {
+        for (const auto& [de, ate, cpu] : lacunas_) {
             double compartilhado = 0;
             for (const auto& [rde, rate] : daReferencia)
                 compartilhado += std::max(0.0, std::min(ate, rate) - std::max(de, rde));
@@ -85,6 +90,7 @@ public:
                 r.maiorPropria = propria;
                 r.brutaDaPropria = ate - de;
                 r.fimDaPropria = ate - inicio_;
+                r.cpuDaPropria = cpu;
             }
         }
         r.maiorPropria = std::max(r.maiorPropria, r.referenciaOk ? 0.0 : maiorBruta_);
@@ -99,14 +105,27 @@ private:
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     }
 
+    static double cpuDaThreadMs()
+    {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    }
+
+    struct Lacuna
+    {
+        double de, ate, cpu;
+    };
+
     int periodoMs_;
     QTimer relogio_;
     QProcess referencia_;
     bool referenciaOk_ = false;
     double inicio_ = 0;
     double ultimo_ = 0;
+    double cpuUltimo_ = 0;
     double maiorBruta_ = 0;
-    std::vector<std::pair<double, double>> lacunas_;
+    std::vector<Lacuna> lacunas_;
 };
 
 } // namespace zelt::bench

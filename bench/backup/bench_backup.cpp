@@ -187,14 +187,15 @@ using bench::PausasJanela;
 
 QString textoPausa(const PausasJanela::Resumo& p)
 {
-    return QStringLiteral("own %1 ms (of a %2 ms gap ending %3 s in), raw %4 ms, reference "
-                          "process %5 ms%6")
+    return QStringLiteral("own %1 ms (of a %2 ms gap ending %3 s in, %7 ms of it on the window's "
+                          "CPU), raw %4 ms, reference process %5 ms%6")
         .arg(p.maiorPropria, 0, 'f', 0)
         .arg(p.brutaDaPropria, 0, 'f', 0)
         .arg(p.fimDaPropria / 1000.0, 0, 'f', 2)
         .arg(p.maiorBruta, 0, 'f', 0)
         .arg(p.maiorReferencia, 0, 'f', 0)
-        .arg(p.referenciaOk ? QString() : QStringLiteral(" (no reference: own = raw)"));
+        .arg(p.referenciaOk ? QString() : QStringLiteral(" (no reference: own = raw)"))
+        .arg(p.cpuDaPropria, 0, 'f', 0);
 }
 
 int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
