@@ -155,7 +155,9 @@ void TfrmBackup::montarTela()
     progresso->addWidget(lblTempo);
     raiz->addLayout(progresso);
     m_timerProgresso = new QTimer(this);
-    m_timerProgresso->setInterval(250);
+    // Often enough that the bar never shows an estimate staler than a tenth of a second (a
+    // quarter of a second was a fifth of a short run); the estimate itself costs microseconds.
+    m_timerProgresso->setInterval(100);
     connect(m_timerProgresso, &QTimer::timeout, this, [this] { atualizarProgresso(); });
 
     auto* botoes = new QHBoxLayout;
