@@ -21,7 +21,8 @@
 //       window's "Iniciar Backup" of the same database, both verifying, alternating
 //       (target: ratio <= 1.05);
 //   (c) on the second run of the window, the percentage the bar shows at the half-way time of
-//       the backup and of the verification against 50 (target: within 10 points);
+//       the backup and of the verification against 50 (target: within 10 points); with N
+//       rounds, N + 1 window runs, each read against the one before it;
 //   (d) the longest gap between two 10 ms ticks of the window's event loop over those window
 //       runs (target: <= 50 ms), raw and less what the reference process shared.
 //
@@ -482,15 +483,16 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     QCoreApplication::processEvents();
     const QString arquivo = QDir(destino).filePath(QStringLiteral("BENCH_010124_0800.fbk"));
 
-    // Two window runs of EfetuarBackup (backup + verification): the first leaves the curves, the
-    // second is read against them.
+    // Window runs of EfetuarBackup (backup + verification), one more than the rounds: the first
+    // leaves the curves, each later one is read against the run before it (its "second run").
     double maiorGap = 0, maiorBruta = 0, maiorReferencia = 0;
     const auto anotarPausa = [&](const PausasJanela::Resumo& p) {
         maiorGap = std::max(maiorGap, p.maiorPropria);
         maiorBruta = std::max(maiorBruta, p.maiorBruta);
         maiorReferencia = std::max(maiorReferencia, p.maiorReferencia);
     };
-    for (int r = 1; r <= 2; ++r) {
+    int barrasNoAlvo = 0, barrasMedidas = 0;
+    for (int r = 1; r <= std::max(2, rodadas + 1); ++r) {
         limparDestino();
         struct Amostra
         {
@@ -532,7 +534,7 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         }
         std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap: %s\n", r,
                     inicioVerificacao, fim - inicioVerificacao, qPrintable(textoPausa(pausa)));
-        if (r == 2) {
+        if (r >= 2) {
             // The bar's own stretches: the samples that showed an estimate before the log said
             // "Verificando restauração" (the backup), and after it (the verification); the truth
             // at the middle of each is 50%.
@@ -578,9 +580,12 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                               .arg(amostras[ate].t - amostras[de].t, 0, 'f', 2);
                 met = met && std::abs(amostras[perto].percentual - 50) <= 10;
             }
-            std::printf("(c) second run, the bar at the half-way time of its backup and of its "
-                        "verification: %s (truth 50%%, target within 10 points) %s\n",
-                        qPrintable(vistos.join(QStringLiteral("; "))), met ? "MET" : "NOT MET");
+            std::printf("(c) run %d against run %d, the bar at the half-way time of its backup and "
+                        "of its verification: %s (truth 50%%, target within 10 points) %s\n",
+                        r, r - 1, qPrintable(vistos.join(QStringLiteral("; "))),
+                        met ? "MET" : "NOT MET");
+            barrasNoAlvo += met ? 1 : 0;
+            ++barrasMedidas;
         }
         janela.mmBkp->clear();
     }
@@ -680,6 +685,8 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     std::printf("(b) verified run of the main database: unattended median %.2f s against the "
                 "window's %.2f s, ratio %.3f (target <= 1.05) %s\n",
                 mediana(tAutomatico), mediana(tJanela), razaoB, razaoB <= 1.05 ? "MET" : "NOT MET");
+    std::printf("(c) runs whose bar was within 10 points at both half-way times: %d of %d\n",
+                barrasNoAlvo, barrasMedidas);
     std::printf("(d) longest own gap between 10 ms ticks over the window's verified runs: %.0f ms "
                 "(target <= 50) %s; raw %.0f ms, the reference process meanwhile %.0f ms\n",
                 maiorGap, maiorGap <= 50 ? "MET" : "NOT MET", maiorBruta, maiorReferencia);
