@@ -88,10 +88,14 @@ EstimativaProgresso::Estado EstimativaProgresso::estado(qint64 msDecorridos) con
         [](double ms, const QPair<qint64, qint64>& ponto) { return ms < double(ponto.second); });
     const double proxima =
         seguinte == m_anterior.cend() ? double(m_totalAnterior) : double(seguinte->second);
-    // The silence since the last line counts at this run's pace so far.
-    const double ritmoAteAqui = aqui > 0 && m_msUltimaLinha > 0
-                                    ? std::clamp(double(m_msUltimaLinha) / aqui, 0.25, 4.0)
-                                    : 1.0;
+    // The silence since the last line counts at this run's pace so far. Its first moments are
+    // mostly the tool starting and attaching, whose delays say nothing of the rest: the pace
+    // starts from the previous run's (1) and this run's own weighs in as it goes on.
+    const double peso = kPesoRitmoAnterior * double(m_totalAnterior);
+    const double ritmoAteAqui =
+        m_msUltimaLinha > 0
+            ? std::clamp((double(m_msUltimaLinha) + peso) / (aqui + peso), 0.25, 4.0)
+            : 1.0;
     const double desdeLinha =
         double(std::max<qint64>(0, msDecorridos - m_msUltimaLinha)) / ritmoAteAqui;
     const double feito =

@@ -28,6 +28,8 @@ public:
     // (line number, elapsed ms) of a run, in order; the last point is its end.
     using Curva = QList<QPair<qint64, qint64>>;
     static constexpr int kPontosGuardados = 400;
+    // How much of the previous run's time its pace counts for, against this run's own so far.
+    static constexpr double kPesoRitmoAnterior = 0.1;
 
     explicit EstimativaProgresso(Curva anterior = {});
 

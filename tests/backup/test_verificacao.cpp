@@ -410,6 +410,10 @@ TEST(EstimativaProgresso, FollowsThePreviousRunsCurve)
         {"same pace, at line 50", 50, 1000, 1000, 10, 9000},
         {"between lines the bar moves with time", 50, 1000, 5500, 55, 4500},
         {"twice as slow", 50, 2000, 2000, 10, 18000},
+        // Line 50 came 300 ms late (the tool was slow to start); the long table after it runs
+        // as before: half-way through it, the bar is not held back by the late start as if the
+        // whole run were 30% slower (that gave 44%).
+        {"a late start does not hold the bar back", 50, 1300, 5800, 49, 6005},
         {"never 100 before the end", 100, 10000, 20000, 99, 0},
     };
     for (const Caso& caso : casos) {
