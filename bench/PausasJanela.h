@@ -2,20 +2,26 @@
 
 // The window's stalls during a benchmark, told apart from the machine's own.
 //
-// A timer ticks on the window's thread; every gap between two ticks is kept with its start and
-// end. Beside it a reference process (tique_referencia) ticks with the same period and reports
-// its own long gaps. On the machines this runs on, an idle process already sees gaps of 50 to
-// 90 ms (the host pauses the virtual cores), so the window's raw longest gap says more about
-// the host than about the program. The part of a window gap during which the reference was
-// ticking normally is the window's own stall; the part it shares with a reference gap was
-// imposed on every process. Both figures are reported.
+// A timer ticks on the window's thread; every gap between two ticks is kept with its start, its
+// end and the processor the thread ran on before and after it. Beside it one reference process
+// per processor (tique_referencia, held on that processor) ticks with the same period and
+// reports its own long gaps. On the machines this runs on, an idle process already sees gaps of
+// 50 to 160 ms: the host pauses one virtual processor at a time, and every process on it stops
+// at the same moment while the other processor runs on. So the window's raw longest gap says
+// more about the host than about the program. The part of a window gap that the reference on the
+// window thread's processor shared was imposed by the host; what is left is the window's own
+// stall. Both are reported, with the window thread's CPU time within its own longest gap.
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
 
+#include <sched.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -27,13 +33,17 @@ public:
     struct Resumo
     {
         double maiorBruta = 0;      // the window's longest gap between ticks
-        double maiorReferencia = 0; // the reference process's longest gap meanwhile
-        double maiorPropria = 0;    // the longest window gap less what the reference shared
+        double maiorReferencia = 0; // the reference processes' longest gap meanwhile
+        double maiorPropria = 0;    // the longest window gap less what the host took (the gap
+                                    // of the reference on the window thread's processor)
         double brutaDaPropria = 0;  // the raw length of that gap
         double fimDaPropria = 0;    // when that gap ended, in ms from iniciar()
         double cpuDaPropria = 0;    // the window thread's own CPU time within that gap: near the
                                     // gap, the thread was busy; near zero, it was kept waiting
-        bool referenciaOk = false;  // false: no reference ran, maiorPropria == maiorBruta
+        double maiorOcupada = 0;    // the most CPU the window's thread used within one gap: work
+                                    // of its own whatever the references saw (the reference on
+                                    // its processor waits while the window's thread works there)
+        bool referenciaOk = false;  // false: a reference did not run, maiorPropria == maiorBruta
     };
 
     explicit PausasJanela(int periodoMs = 5) : periodoMs_(periodoMs)
@@ -43,11 +53,14 @@ public:
         QObject::connect(&relogio_, &QTimer::timeout, [this] {
             const double agora = agoraMs();
             const double cpu = cpuDaThreadMs();
+            const int processador = sched_getcpu();
             if (agora - ultimo_ > periodoMs_ * 2)
-                lacunas_.push_back({ultimo_, agora, cpu - cpuUltimo_});
+                lacunas_.push_back(
+                    {ultimo_, agora, cpu - cpuUltimo_, processadorUltimo_, processador});
             maiorBruta_ = std::max(maiorBruta_, agora - ultimo_);
             ultimo_ = agora;
             cpuUltimo_ = cpu;
+            processadorUltimo_ = processador;
         });
     }
 
@@ -55,37 +68,64 @@ public:
     {
         lacunas_.clear();
         maiorBruta_ = 0;
-        referencia_.start(QStringLiteral(ZELT_TIQUE_REFERENCIA),
-                          {QString::number(periodoMs_), QString::number(periodoMs_ * 2)});
-        referenciaOk_ = referencia_.waitForReadyRead(5000) && referencia_.readLine() == "pronto\n";
+        referencias_.clear();
+        referenciaOk_ = true;
+        const long processadores = sysconf(_SC_NPROCESSORS_ONLN);
+        for (long p = 0; p < processadores; ++p) {
+            auto referencia = std::make_unique<QProcess>();
+            referencia->start(QStringLiteral(ZELT_TIQUE_REFERENCIA),
+                              {QString::number(periodoMs_), QString::number(periodoMs_ * 2),
+                               QString::number(p)});
+            referenciaOk_ = referenciaOk_ && referencia->waitForReadyRead(5000) &&
+                            referencia->readLine() == "pronto\n";
+            referencias_.push_back(std::move(referencia));
+        }
         ultimo_ = inicio_ = agoraMs();
         cpuUltimo_ = cpuDaThreadMs();
+        processadorUltimo_ = sched_getcpu();
         relogio_.start();
     }
 
     Resumo parar()
     {
         relogio_.stop();
-        std::vector<std::pair<double, double>> daReferencia;
+        // The gaps of the reference held on each processor.
+        std::vector<std::vector<std::pair<double, double>>> daReferencia(referencias_.size());
         Resumo r;
-        if (referenciaOk_) {
-            referencia_.terminate();
-            referencia_.waitForFinished(5000);
-            for (const QByteArray& linha : referencia_.readAllStandardOutput().split('\n')) {
+        r.referenciaOk = referenciaOk_;
+        for (size_t p = 0; p < referencias_.size(); ++p) {
+            QProcess& referencia = *referencias_[p];
+            referencia.terminate();
+            referencia.waitForFinished(5000);
+            r.referenciaOk = r.referenciaOk && referencia.exitStatus() == QProcess::NormalExit;
+            for (const QByteArray& linha : referencia.readAllStandardOutput().split('\n')) {
                 const QList<QByteArray> campos = linha.split(' ');
                 if (campos.size() == 2)
-                    daReferencia.emplace_back(campos[0].toDouble(), campos[1].toDouble());
+                    daReferencia[p].emplace_back(campos[0].toDouble(), campos[1].toDouble());
             }
-            r.referenciaOk = referencia_.exitStatus() == QProcess::NormalExit;
         }
         r.maiorBruta = maiorBruta_;
-        for (const auto& [de, ate] : daReferencia)
-            r.maiorReferencia = std::max(r.maiorReferencia, ate - de);
-        for (const auto& [de, ate, cpu] : lacunas_) {
-            double compartilhado = 0;
-            for (const auto& [rde, rate] : daReferencia)
-                compartilhado += std::max(0.0, std::min(ate, rate) - std::max(de, rde));
+        for (const auto& lacunas : daReferencia)
+            for (const auto& [de, ate] : lacunas)
+                r.maiorReferencia = std::max(r.maiorReferencia, ate - de);
+        // How much of [de, ate] the reference on processor p spent in a gap of its own.
+        const auto compartilhadoCom = [&daReferencia](int p, double de, double ate) {
+            double tempo = 0;
+            if (p >= 0 && size_t(p) < daReferencia.size())
+                for (const auto& [rde, rate] : daReferencia[size_t(p)])
+                    tempo += std::max(0.0, std::min(ate, rate) - std::max(de, rde));
+            return tempo;
+        };
+        for (const Lacuna& l : lacunas_) {
+            const auto [de, ate, cpu, processadorAntes, processadorDepois] = l;
+            // The thread's timer waited on the processor it slept on; it may have woken on
+            // another. A pause of either delayed it.
+            const double compartilhado =
+                r.referenciaOk ? std::max(compartilhadoCom(processadorAntes, de, ate),
+                                          compartilhadoCom(processadorDepois, de, ate))
+                               : 0.0;
             const double propria = (ate - de) - compartilhado;
+            r.maiorOcupada = std::max(r.maiorOcupada, cpu);
             if (propria > r.maiorPropria) {
                 r.maiorPropria = propria;
                 r.brutaDaPropria = ate - de;
@@ -93,7 +133,6 @@ public:
                 r.cpuDaPropria = cpu;
             }
         }
-        r.maiorPropria = std::max(r.maiorPropria, r.referenciaOk ? 0.0 : maiorBruta_);
         return r;
     }
 
@@ -115,15 +154,17 @@ private:
     struct Lacuna
     {
         double de, ate, cpu;
+        int processadorAntes, processadorDepois;
     };
 
     int periodoMs_;
     QTimer relogio_;
-    QProcess referencia_;
+    std::vector<std::unique_ptr<QProcess>> referencias_;
     bool referenciaOk_ = false;
     double inicio_ = 0;
     double ultimo_ = 0;
     double cpuUltimo_ = 0;
+    int processadorUltimo_ = -1;
     double maiorBruta_ = 0;
     std::vector<Lacuna> lacunas_;
 };

@@ -1,8 +1,11 @@
-// A reference for the window benchmarks: a process of its own that sleeps a fixed period in a
-// loop and prints every gap longer than the threshold as "start end" (CLOCK_MONOTONIC, ms),
-// until it is terminated. A gap it shares with the window's thread was imposed on every process
-// of the machine (the host pausing the virtual cores, other load), not by the program measured.
-//   tique_referencia PERIOD_MS THRESHOLD_MS
+// A reference for the window benchmarks: a process of its own, held on one processor, that sleeps
+// a fixed period in a loop and prints every gap longer than the threshold as "start end"
+// (CLOCK_MONOTONIC, ms), until it is terminated. A gap it shares with the window's thread on the
+// same processor was imposed by the machine (the host pausing that virtual processor), not by the
+// program measured.
+//   tique_referencia PERIOD_MS THRESHOLD_MS [CPU]
+#include <sched.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -23,9 +26,18 @@ double agoraMs()
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: tique_referencia PERIOD_MS THRESHOLD_MS\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: tique_referencia PERIOD_MS THRESHOLD_MS [CPU]\n");
         return 2;
+    }
+    if (argc == 4) {
+        cpu_set_t processadores;
+        CPU_ZERO(&processadores);
+        CPU_SET(std::atoi(argv[3]), &processadores);
+        if (sched_setaffinity(0, sizeof processadores, &processadores) != 0) {
+            std::perror("tique_referencia: sched_setaffinity");
+            return 1;
+        }
     }
     const long periodo = std::atol(argv[1]);
     const double limiar = std::atof(argv[2]);

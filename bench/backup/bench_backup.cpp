@@ -485,9 +485,10 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
 
     // Window runs of EfetuarBackup (backup + verification), one more than the rounds: the first
     // leaves the curves, each later one is read against the run before it (its "second run").
-    double maiorGap = 0, maiorBruta = 0, maiorReferencia = 0;
+    double maiorGap = 0, maiorBruta = 0, maiorReferencia = 0, maiorOcupada = 0;
     const auto anotarPausa = [&](const PausasJanela::Resumo& p) {
         maiorGap = std::max(maiorGap, p.maiorPropria);
+        maiorOcupada = std::max(maiorOcupada, p.maiorOcupada);
         maiorBruta = std::max(maiorBruta, p.maiorBruta);
         maiorReferencia = std::max(maiorReferencia, p.maiorReferencia);
     };
@@ -534,6 +535,11 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         }
         std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap: %s\n", r,
                     inicioVerificacao, fim - inicioVerificacao, qPrintable(textoPausa(pausa)));
+        // Each run's curves, for a reader comparing one run's shape with the next.
+        const QString curvas = QDir(pastaPrograma).filePath(HistoricoProgresso::kNomeArquivo);
+        const QString copiaCurvas = QDir(pasta).filePath(QStringLiteral("curvas-execucao-%1.json").arg(r));
+        QFile::remove(copiaCurvas);
+        QFile::copy(curvas, copiaCurvas);
         if (r >= 2) {
             // The bar's own stretches: the samples that showed an estimate before the log said
             // "Verificando restauração" (the backup), and after it (the verification); the truth
@@ -688,8 +694,10 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     std::printf("(c) runs whose bar was within 10 points at both half-way times: %d of %d\n",
                 barrasNoAlvo, barrasMedidas);
     std::printf("(d) longest own gap between 10 ms ticks over the window's verified runs: %.0f ms "
-                "(target <= 50) %s; raw %.0f ms, the reference process meanwhile %.0f ms\n",
-                maiorGap, maiorGap <= 50 ? "MET" : "NOT MET", maiorBruta, maiorReferencia);
+                "(target <= 50) %s; raw %.0f ms, the reference process meanwhile %.0f ms; the most "
+                "CPU the window's thread used within one gap: %.0f ms\n",
+                maiorGap, maiorGap <= 50 ? "MET" : "NOT MET", maiorBruta, maiorReferencia,
+                maiorOcupada);
     limparDestino();
     janela.close();
     sistema.FecharConexoes();

@@ -110,7 +110,7 @@ int main(int argc, char** argv)
         netrc.write("machine 127.0.0.1 login vendas password s3nha-do-smtp\n");
     }
 
-    QList<double> nossos, pisos, pausas, pausasBrutas, pausasReferencia;
+    QList<double> nossos, pisos, pausas, pausasBrutas, pausasReferencia, ocupadas;
     for (int r = 0; r < rodadas; ++r) {
         ServidorSmtp servidor(certificados, QStringLiteral("starttls"));
         if (servidor.porta <= 0) {
@@ -164,10 +164,11 @@ int main(int argc, char** argv)
         }
         std::printf("rodada %d: nosso %.2f s, curl %.2f s (%d conexão/ões), razão %.2f, conexões "
                     "nossas %d; pausas: a maior da janela %.0f ms, da referência %.0f ms, a maior "
-                    "própria da janela %.0f ms (de uma de %.0f ms)%s\n",
+                    "própria da janela %.0f ms (de uma de %.0f ms), a maior CPU da janela numa "
+                    "lacuna %.0f ms%s\n",
                     r + 1, nosso, piso, conexoesCurl, nosso / piso,
                     servidor.conexoes() - conexoesCurl, pausa.maiorBruta, pausa.maiorReferencia,
-                    pausa.maiorPropria, pausa.brutaDaPropria,
+                    pausa.maiorPropria, pausa.brutaDaPropria, pausa.maiorOcupada,
                     pausa.referenciaOk ? "" : " (sem referência)");
         std::fflush(stdout);
         nossos << nosso;
@@ -175,11 +176,13 @@ int main(int argc, char** argv)
         pausas << pausa.maiorPropria;
         pausasBrutas << pausa.maiorBruta;
         pausasReferencia << pausa.maiorReferencia;
+        ocupadas << pausa.maiorOcupada;
     }
     const auto maior = [](const QList<double>& v) { return *std::max_element(v.begin(), v.end()); };
     std::printf("mediana: nosso %.2f s, curl %.2f s, razão %.2f (alvo <= 1.5); maior pausa própria "
-                "da janela %.0f ms (alvo <= 50); maior bruta %.0f ms, maior da referência %.0f ms\n",
+                "da janela %.0f ms (alvo <= 50); maior bruta %.0f ms, maior da referência %.0f ms, "
+                "maior CPU da janela numa lacuna %.0f ms\n",
                 mediana(nossos), mediana(pisos), mediana(nossos) / mediana(pisos), maior(pausas),
-                maior(pausasBrutas), maior(pausasReferencia));
+                maior(pausasBrutas), maior(pausasReferencia), maior(ocupadas));
     return 0;
 }
