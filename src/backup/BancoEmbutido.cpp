@@ -2,7 +2,15 @@
 
 #include "data/TCRSQLConnection.h"
 
+#include <QEventLoop>
 #include <QFileInfo>
+#include <QMetaObject>
+#include <QScopeGuard>
+#include <QSqlQuery>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 namespace zelt {
 
@@ -39,6 +47,62 @@ int BancoEmbutido::liberarParaFerramenta(const QString& banco)
         }
     }
     return fechadas;
+}
+
+void BancoEmbutido::abrirSemTravarAJanela(TCRSQLConnection& conexao,
+                                          const QStringList& instrucoesIniciais)
+{
+    if (conexao.Connected() ||
+        !ehCaminhoEmbutido(conexao.valorParametro(QStringLiteral("Database")))) {
+        conexao.Open();
+        return;
+    }
+    std::mutex trava;
+    std::condition_variable aviso;
+    bool soltar = false;
+    bool pronta = false;
+    QEventLoop laco;
+    QObject contexto;
+    std::thread auxiliar([&, driver = conexao.DriverName, parametros = conexao.Params] {
+        {
+            // Made, used and closed on this thread: a Qt SQL connection belongs to one thread.
+            TCRSQLConnection aquecimento;
+            aquecimento.setObjectName(QStringLiteral("ConexaoAquecimento"));
+            aquecimento.DriverName = driver;
+            aquecimento.Params = parametros;
+            try {
+                aquecimento.Open();
+                for (const QString& instrucao : instrucoesIniciais)
+                    aquecimento.executar(instrucao).finish();
+            } catch (...) {
+                // Only a head start: the window's own opening says what is wrong.
+            }
+            QMetaObject::invokeMethod(
+                &contexto,
+                [&] {
+                    pronta = true;
+                    laco.quit();
+                },
+                Qt::QueuedConnection);
+            std::unique_lock espera(trava);
+            aviso.wait(espera, [&] { return soltar; });
+            aquecimento.Close();
+        }
+    });
+    const auto terminar = qScopeGuard([&] {
+        {
+            const std::lock_guard soltando(trava);
+            soltar = true;
+        }
+        aviso.notify_one();
+        auxiliar.join();
+    });
+    while (!pronta) {
+        laco.exec();
+        if (!pronta)
+            break; // the application is quitting: open without the head start
+    }
+    conexao.Open();
 }
 
 } // namespace zelt

@@ -474,6 +474,7 @@ void TfrmBackup::btBackupClick()
     unsetCursor();
     mmBkp->clear();
     m_resumo.clear();
+    reabrirConexaoPrincipal();
     if (!ValidarDestino())
         return;
     AvisarNaoConfigurados();
@@ -584,9 +585,29 @@ void TfrmBackup::acrescentarAoLog(const QString& texto)
     mmBkp->appendPlainText(entrada);
 }
 
+void TfrmBackup::reabrirConexaoPrincipal()
+{
+    TSistema& sistema = SistemaAtual();
+    if (!sistema.ConexaoPrincipal)
+        return;
+    try {
+        // The statements of the run's first reads: the version check, the parameters, the
+        // server's clock.
+        BancoEmbutido::abrirSemTravarAJanela(
+            *sistema.ConexaoPrincipal,
+            {QStringLiteral("select rdb$get_context('SYSTEM', 'ENGINE_VERSION') from "
+                            "rdb$database"),
+             QStringLiteral("select first 1 GRUPO_PA, PARAM_PA, VALOR_PA from PARAM"),
+             QStringLiteral("select cast('now' as timestamp) from CONFIG")});
+    } catch (const std::exception&) {
+        // The reads that follow open the connection themselves and report what is wrong.
+    }
+}
+
 bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banco,
                                const QString& rotulo)
 {
+    reabrirConexaoPrincipal();
     const QString senha = senhaParaBackup();
     const QString programa = LocalizarGbak();
     if (programa.isEmpty()) {

@@ -118,6 +118,9 @@ public:
     // (success or failure), false when the tool was not found or the backup was cancelled.
     bool EfetuarBackup(const QString& arquivoBackup, const QString& banco, const QString& rotulo);
     QString LocalizarGbak() const;
+    // The session's connection, let go for the previous tool run, opens again with the engine's
+    // start and the first reads done on a worker (BancoEmbutido::abrirSemTravarAJanela).
+    void reabrirConexaoPrincipal();
     bool ValidarDestino();
     void AvisarNaoConfigurados();
     bool PrincipalConfigurado() const;

@@ -6,6 +6,7 @@
 #include "access/servidor/TZeltConnection.h"
 
 #include "backup/ArquivoTabelaLog.h"
+#include "backup/BancoEmbutido.h"
 #include "backup/EstimativaProgresso.h"
 #include "backup/NomesBackup.h"
 #include "backup/RegistroVerificacao.h"
@@ -846,6 +847,50 @@ TEST_F(BackupTeste, TheAccessDatabaseHeldOpenBySignInIsLetGoForTheToolAndOpensAg
     EXPECT_GT(QFileInfo(arquivo).size(), 0);
     QSqlQuery consulta = acessoDoLogin.executar(QStringLiteral("select count(*) from USUARIOS"));
     EXPECT_TRUE(consulta.next());
+}
+
+// After the tool had the file, the session's connection opens again with a worker's connection
+// doing the engine's start and the first reads; that connection never stays, whatever its reads
+// did, and the tool still gets the file.
+TEST_F(BackupTeste, TheSessionConnectionOpensAgainWithAWorkersHeadStartThatNeverStays)
+{
+    InstalacaoBackupTeste instalacao;
+    TCRSQLConnection& principal = *instalacao.sistema().ConexaoPrincipal;
+    struct Caso
+    {
+        const char* nome;
+        QStringList instrucoes;
+    } casos[] = {
+        {"the run's first reads", {QStringLiteral("select first 1 VALOR_PA from PARAM"),
+                                   QStringLiteral("select cast('now' as timestamp) from CONFIG")}},
+        {"a read that fails", {QStringLiteral("select X from TABELA_QUE_NAO_EXISTE")}},
+        {"no reads", {}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        principal.Open();
+        BancoEmbutido::liberarParaFerramenta(instalacao.arquivoPrincipal());
+        ASSERT_FALSE(principal.Connected());
+        BancoEmbutido::abrirSemTravarAJanela(principal, caso.instrucoes);
+        ASSERT_TRUE(principal.Connected());
+        QSqlQuery outras = principal.executar(
+            QStringLiteral("select count(*) from MON$ATTACHMENTS where MON$SYSTEM_FLAG = 0 and "
+                           "MON$ATTACHMENT_ID <> current_connection"));
+        ASSERT_TRUE(outras.next());
+        EXPECT_EQ(outras.value(0).toInt(), 0);
+    }
+    // Open already: nothing to do.
+    BancoEmbutido::abrirSemTravarAJanela(principal, {});
+    EXPECT_TRUE(principal.Connected());
+
+    auto janela = abrir();
+    const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("P.fbk"));
+    ASSERT_TRUE(janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(),
+                                      QStringLiteral("Principal")));
+    EXPECT_EQ(dialogos(),
+              QStringList{QStringLiteral("Informacao|Informação|Backup Principal Finalizado.")})
+        << janela->mmBkp->toPlainText().toStdString();
+    EXPECT_GT(QFileInfo(arquivo).size(), 0);
 }
 
 TEST_F(BackupTeste, AFullRunOfFiveDatabasesWithTheRealTool)
