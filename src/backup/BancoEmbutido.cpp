@@ -2,14 +2,13 @@
 
 #include "data/TCRSQLConnection.h"
 
-#include <QEventLoop>
+#include "backup/TrabalhoEmSegundoPlano.h"
+
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QScopeGuard>
 #include <QSqlQuery>
 
-#include <condition_variable>
-#include <mutex>
+#include <future>
 #include <thread>
 
 namespace zelt {
@@ -57,51 +56,31 @@ void BancoEmbutido::abrirSemTravarAJanela(TCRSQLConnection& conexao,
         conexao.Open();
         return;
     }
-    std::mutex trava;
-    std::condition_variable aviso;
-    bool soltar = false;
-    bool pronta = false;
-    QEventLoop laco;
-    QObject contexto;
-    std::thread auxiliar([&, driver = conexao.DriverName, parametros = conexao.Params] {
-        {
-            // Made, used and closed on this thread: a Qt SQL connection belongs to one thread.
-            TCRSQLConnection aquecimento;
-            aquecimento.setObjectName(QStringLiteral("ConexaoAquecimento"));
-            aquecimento.DriverName = driver;
-            aquecimento.Params = parametros;
-            try {
-                aquecimento.Open();
-                for (const QString& instrucao : instrucoesIniciais)
-                    aquecimento.executar(instrucao).finish();
-            } catch (...) {
-                // Only a head start: the window's own opening says what is wrong.
-            }
-            QMetaObject::invokeMethod(
-                &contexto,
-                [&] {
-                    pronta = true;
-                    laco.quit();
-                },
-                Qt::QueuedConnection);
-            std::unique_lock espera(trava);
-            aviso.wait(espera, [&] { return soltar; });
-            aquecimento.Close();
+    std::promise<void> pronta;
+    std::promise<void> soltar;
+    std::thread auxiliar([&, driver = conexao.DriverName, parametros = conexao.Params,
+                          soltura = soltar.get_future()] {
+        // Made, used and closed on this thread: a Qt SQL connection belongs to one thread.
+        TCRSQLConnection aquecimento;
+        aquecimento.setObjectName(QStringLiteral("ConexaoAquecimento"));
+        aquecimento.DriverName = driver;
+        aquecimento.Params = parametros;
+        try {
+            aquecimento.Open();
+            for (const QString& instrucao : instrucoesIniciais)
+                aquecimento.executar(instrucao).finish();
+        } catch (...) {
+            // Only a head start: the window's own opening says what is wrong.
         }
+        pronta.set_value();
+        soltura.wait();
+        aquecimento.Close();
     });
     const auto terminar = qScopeGuard([&] {
-        {
-            const std::lock_guard soltando(trava);
-            soltar = true;
-        }
-        aviso.notify_one();
+        soltar.set_value();
         auxiliar.join();
     });
-    while (!pronta) {
-        laco.exec();
-        if (!pronta)
-            break; // the application is quitting: open without the head start
-    }
+    executarEmSegundoPlano([aviso = pronta.get_future().share()] { aviso.wait(); });
     conexao.Open();
 }
 

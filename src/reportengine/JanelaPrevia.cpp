@@ -397,17 +397,10 @@ void JanelaPrevia::exportar(Formato formato, const QString& caminho,
 {
     if (ocupado())
         return;
-    if (m_trabalho) {
-        m_trabalho->wait();
-        delete m_trabalho;
-        m_trabalho = nullptr;
-    }
     auto paginas = m_paginas;
     const OpcoesPdf pdf{m_opcoes.embutirFontesPdf, m_opcoes.titulo};
-    auto erro = std::make_shared<QString>();
-    m_cancelarTrabalho = false;
-    m_trabalho = QThread::create([=, this] {
-        try {
+    iniciarTrabalho(
+        [=, this] {
             switch (formato) {
             case Formato::Pdf:
                 exportarPdf(*paginas, caminho, pdf, &m_cancelarTrabalho);
@@ -425,18 +418,37 @@ void JanelaPrevia::exportar(Formato formato, const QString& caminho,
                 exportarXlsx(*paginas, caminho, &m_cancelarTrabalho);
                 break;
             }
+        },
+        QStringLiteral("Exportando para %1...").arg(caminho),
+        [this, caminho, aoTerminar](const QString& erro) {
+            trabalhoTerminado(erro, QStringLiteral("Exportado para %1").arg(caminho));
+            if (aoTerminar)
+                aoTerminar(erro);
+            emit exportacaoConcluida(erro);
+        });
+}
+
+void JanelaPrevia::iniciarTrabalho(std::function<void()> corpo, const QString& andamento,
+                                   std::function<void(const QString& erro)> aoTerminar)
+{
+    if (m_trabalho) {
+        m_trabalho->wait();
+        delete m_trabalho;
+        m_trabalho = nullptr;
+    }
+    auto erro = std::make_shared<QString>();
+    m_cancelarTrabalho = false;
+    m_trabalho = QThread::create([corpo = std::move(corpo), erro] {
+        try {
+            corpo();
         } catch (const std::exception& e) {
             *erro = mensagemDeErro(e);
         }
     });
     m_barra->setEnabled(false);
-    m_estado->setText(QStringLiteral("Exportando para %1...").arg(caminho));
-    connect(m_trabalho, &QThread::finished, this, [this, erro, caminho, aoTerminar] {
-        trabalhoTerminado(*erro, QStringLiteral("Exportado para %1").arg(caminho));
-        if (aoTerminar)
-            aoTerminar(*erro);
-        emit exportacaoConcluida(*erro);
-    });
+    m_estado->setText(andamento);
+    connect(m_trabalho, &QThread::finished, this,
+            [erro, aoTerminar = std::move(aoTerminar)] { aoTerminar(*erro); });
     m_trabalho->start();
 }
 
@@ -457,17 +469,10 @@ void JanelaPrevia::imprimir()
         Alerta(QStringLiteral("Nenhuma impressora padrão configurada no sistema."));
         return;
     }
-    if (m_trabalho) {
-        m_trabalho->wait();
-        delete m_trabalho;
-        m_trabalho = nullptr;
-    }
     auto paginas = m_paginas;
-    auto erro = std::make_shared<QString>();
     const QString titulo = m_opcoes.titulo;
-    m_cancelarTrabalho = false;
-    m_trabalho = QThread::create([=, this] {
-        try {
+    iniciarTrabalho(
+        [=, this] {
             QPrinter impressora(padrao, QPrinter::HighResolution);
             impressora.setDocName(titulo);
             impressora.setFullPage(true);
@@ -485,18 +490,13 @@ void JanelaPrevia::imprimir()
                 desenharPagina(pintor, paginas->pagina(i), *paginas, k);
             }
             pintor.end();
-        } catch (const std::exception& e) {
-            *erro = mensagemDeErro(e);
-        }
-    });
-    m_barra->setEnabled(false);
-    m_estado->setText(QStringLiteral("Imprimindo em %1...").arg(padrao.printerName()));
-    connect(m_trabalho, &QThread::finished, this, [this, erro, padrao] {
-        trabalhoTerminado(*erro, QStringLiteral("Enviado para %1").arg(padrao.printerName()));
-        if (!erro->isEmpty())
-            Erro(*erro);
-    });
-    m_trabalho->start();
+        },
+        QStringLiteral("Imprimindo em %1...").arg(padrao.printerName()),
+        [this, padrao](const QString& erro) {
+            trabalhoTerminado(erro, QStringLiteral("Enviado para %1").arg(padrao.printerName()));
+            if (!erro.isEmpty())
+                Erro(erro);
+        });
 }
 
 void JanelaPrevia::salvarPreparado(const QString& caminho)

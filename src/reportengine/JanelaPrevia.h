@@ -91,6 +91,11 @@ private:
     void atualizarEstado();
     void mostrarPagina();
     void escolherExportacao(Formato formato);
+    // Runs corpo on a thread of its own (after the previous one ended), with the tool bar off and
+    // andamento in the status line; aoTerminar gets the error text (empty on success) back on
+    // the window's thread.
+    void iniciarTrabalho(std::function<void()> corpo, const QString& andamento,
+                         std::function<void(const QString& erro)> aoTerminar);
     void trabalhoTerminado(const QString& erro, const QString& descricao);
     bool ocupado() const;
 

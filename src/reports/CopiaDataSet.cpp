@@ -42,16 +42,20 @@ void CopiaDataSet::iniciar()
     QTimer::singleShot(0, this, &CopiaDataSet::fatia);
 }
 
+void CopiaDataSet::copiarLinha()
+{
+    const int campos = m_dataSet->FieldCount();
+    std::vector<QVariant> linha(static_cast<size_t>(campos));
+    for (int c = 0; c < campos; ++c)
+        linha[size_t(c)] = m_dataSet->ValorEm(m_proxima, c);
+    m_tabela->adicionar(std::move(linha));
+    ++m_proxima;
+}
+
 void CopiaDataSet::copiarTudo()
 {
-    while (m_proxima < m_total && m_dataSet) {
-        const int campos = m_dataSet->FieldCount();
-        std::vector<QVariant> linha(static_cast<size_t>(campos));
-        for (int c = 0; c < campos; ++c)
-            linha[size_t(c)] = m_dataSet->ValorEm(m_proxima, c);
-        m_tabela->adicionar(std::move(linha));
-        ++m_proxima;
-    }
+    while (m_proxima < m_total && m_dataSet)
+        copiarLinha();
     m_tabela->concluir();
 }
 
@@ -60,12 +64,7 @@ void CopiaDataSet::fatia()
     QElapsedTimer relogio;
     relogio.start();
     while (m_proxima < m_total && m_dataSet) {
-        const int campos = m_dataSet->FieldCount();
-        std::vector<QVariant> linha(static_cast<size_t>(campos));
-        for (int c = 0; c < campos; ++c)
-            linha[size_t(c)] = m_dataSet->ValorEm(m_proxima, c);
-        m_tabela->adicionar(std::move(linha));
-        ++m_proxima;
+        copiarLinha();
         if ((m_proxima & 63) == 0 && relogio.elapsed() >= kMsPorFatia) {
             QTimer::singleShot(0, this, &CopiaDataSet::fatia);
             return;

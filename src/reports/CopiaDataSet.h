@@ -30,6 +30,8 @@ public:
 
 private:
     void fatia();
+    // Copies row m_proxima and moves on.
+    void copiarLinha();
 
     QPointer<TNvClientDataSet> m_dataSet;
     std::shared_ptr<TabelaMemoria> m_tabela;

@@ -2,6 +2,9 @@
 
 #include "tickets/ErroTicket.h"
 #include "widgets/AplicacaoZelt.h"
+#include "widgets/ImagensPadrao.h"
+#include "widgets/TNvButton.h"
+#include "widgets/TNvPanelForm.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -35,6 +38,26 @@ QPushButton* botaoTicket(const char* nome, const QString& texto, QWidget* pai, i
     b->setObjectName(QLatin1String(nome));
     b->setGeometry(x, y, largura, 25);
     return b;
+}
+
+TNvButton* botaoImagemTicket(const char* nome, const QString& texto, const QString& imagem,
+                             QWidget* pai, int x, int y, int largura)
+{
+    auto* b = new TNvButton(texto, &imPadrao(), imagem, pai);
+    b->setObjectName(QLatin1String(nome));
+    b->setGeometry(x, y, largura, 27);
+    return b;
+}
+
+TNvPanelForm* dialogoTicket(const char* nome, QWidget* painel, const QString& titulo, QObject* dono)
+{
+    auto* f = new TNvPanelForm(dono);
+    f->SetName(QLatin1String(nome));
+    f->SetPanel(painel);
+    f->FormWidth = painel->width();
+    f->FormHeight = painel->height();
+    f->FormConfig = TFormConfig::dialogoCentralizado(titulo);
+    return f;
 }
 
 QTableWidget* gradeTicket(const char* nome, QWidget* pai, const QStringList& colunas,

@@ -139,14 +139,11 @@ void TfrmCadRedmine::montarTela()
     lbSituacao->setObjectName(QStringLiteral("lbSituacao"));
     lbSituacao->setGeometry(230, 455, 300, 20);
 
-    bitFechar =
-        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
-    bitFechar->setObjectName(QStringLiteral("bitFechar"));
-    bitFechar->setGeometry(560, 450, 90, 27);
-    btAddTarefaRedmine = new TNvButton(QStringLiteral("Enviar Tarefa Redmine"), &imPadrao(),
-                                       QStringLiteral("GRAVAR"), this);
-    btAddTarefaRedmine->setObjectName(QStringLiteral("btAddTarefaRedmine"));
-    btAddTarefaRedmine->setGeometry(655, 450, 162, 27);
+    bitFechar = botaoImagemTicket("bitFechar", QStringLiteral("Fechar"), QStringLiteral("FECHAR"),
+                                  this, 560, 450, 90);
+    btAddTarefaRedmine =
+        botaoImagemTicket("btAddTarefaRedmine", QStringLiteral("Enviar Tarefa Redmine"),
+                          QStringLiteral("GRAVAR"), this, 655, 450, 162);
 
     connect(bitFechar, &QPushButton::clicked, this,
             [this] { protegido([this] { bitFecharClick(); }); });
@@ -175,13 +172,8 @@ void TfrmCadRedmine::montarDadosUsuario()
                     150, 102, 180);
     btFecharCadSolicitante =
         botaoTicket("btFecharCadSolicitante", QStringLiteral("Fechar"), painel, 340, 102, 90);
-    pfDadosUsuario = new TNvPanelForm(this);
-    pfDadosUsuario->SetName(QStringLiteral("pfDadosUsuario"));
-    pfDadosUsuario->SetPanel(painel);
-    pfDadosUsuario->FormWidth = 444;
-    pfDadosUsuario->FormHeight = 136;
-    pfDadosUsuario->FormConfig =
-        TFormConfig::dialogoCentralizado(QStringLiteral("Dados Solicitante"));
+    pfDadosUsuario =
+        dialogoTicket("pfDadosUsuario", painel, QStringLiteral("Dados Solicitante"), this);
     pfDadosUsuario->OnShow = [this] { pfDadosUsuarioShow(); };
     // Not while the address is being proven or saved.
     pfDadosUsuario->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
@@ -208,12 +200,7 @@ void TfrmCadRedmine::montarValidarEmail()
         botaoTicket("btValidarEmail", QStringLiteral("Validar Email"), painel, 199, 120, 120);
     btFecharValidarEmail =
         botaoTicket("btFecharValidarEmail", QStringLiteral("Fechar"), painel, 329, 120, 90);
-    pfValidarEmail = new TNvPanelForm(this);
-    pfValidarEmail->SetName(QStringLiteral("pfValidarEmail"));
-    pfValidarEmail->SetPanel(painel);
-    pfValidarEmail->FormWidth = 598;
-    pfValidarEmail->FormHeight = 171;
-    pfValidarEmail->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Validar Email"));
+    pfValidarEmail = dialogoTicket("pfValidarEmail", painel, QStringLiteral("Validar Email"), this);
     pfValidarEmail->OnShow = [this] { pfValidarEmailShow(); };
     pfValidarEmail->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
     connect(edCodValidacaoEmail, &QLineEdit::returnPressed, this,

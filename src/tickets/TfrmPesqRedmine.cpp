@@ -129,14 +129,11 @@ void TfrmPesqRedmine::montarTela()
     lbSituacao = new QLabel(this);
     lbSituacao->setObjectName(QStringLiteral("lbSituacao"));
     lbSituacao->setGeometry(8, 354, 500, 20);
-    bitFechar =
-        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
-    bitFechar->setObjectName(QStringLiteral("bitFechar"));
-    bitFechar->setGeometry(680, 352, 90, 27);
-    btAbrirDadosRedmine = new TNvButton(QStringLiteral("Abrir Dados Ticket"), &imPadrao(),
-                                        QStringLiteral("PESQUISAR"), this);
-    btAbrirDadosRedmine->setObjectName(QStringLiteral("btAbrirDadosRedmine"));
-    btAbrirDadosRedmine->setGeometry(775, 352, 148, 27);
+    bitFechar = botaoImagemTicket("bitFechar", QStringLiteral("Fechar"), QStringLiteral("FECHAR"),
+                                  this, 680, 352, 90);
+    btAbrirDadosRedmine =
+        botaoImagemTicket("btAbrirDadosRedmine", QStringLiteral("Abrir Dados Ticket"),
+                          QStringLiteral("PESQUISAR"), this, 775, 352, 148);
 
     connect(btPesq, &QPushButton::clicked, this, [this] { protegido([this] { btPesqClick(); }); });
     connect(ceIdRedmine, &QLineEdit::returnPressed, this,
@@ -185,12 +182,7 @@ void TfrmPesqRedmine::montarDadosRedmine()
     btAnexos = botaoTicket("btAnexos", QStringLiteral("Anexos"), painel, 700, 504, 90);
     btFecharDadosRedmine =
         botaoTicket("btFecharDadosRedmine", QStringLiteral("Fechar"), painel, 797, 504, 90);
-    pfDadosRedmine = new TNvPanelForm(this);
-    pfDadosRedmine->SetName(QStringLiteral("pfDadosRedmine"));
-    pfDadosRedmine->SetPanel(painel);
-    pfDadosRedmine->FormWidth = 897;
-    pfDadosRedmine->FormHeight = 538;
-    pfDadosRedmine->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Dados Ticket"));
+    pfDadosRedmine = dialogoTicket("pfDadosRedmine", painel, QStringLiteral("Dados Ticket"), this);
     pfDadosRedmine->OnShow = [this] { mostrarTicket(); };
     connect(dbgNotas, &QTableWidget::currentCellChanged, this, [this] { mostrarNota(); });
     connect(btAddNotas, &QPushButton::clicked, this,
@@ -211,12 +203,7 @@ void TfrmPesqRedmine::montarAddNotas()
     btGravarNota = botaoTicket("btGravarNota", QStringLiteral("Gravar Nota"), painel, 560, 230, 90);
     btFecharAddNotas =
         botaoTicket("btFecharAddNotas", QStringLiteral("Fechar"), painel, 657, 230, 90);
-    pfAddNotas = new TNvPanelForm(this);
-    pfAddNotas->SetName(QStringLiteral("pfAddNotas"));
-    pfAddNotas->SetPanel(painel);
-    pfAddNotas->FormWidth = 757;
-    pfAddNotas->FormHeight = 264;
-    pfAddNotas->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Adicionar Notas"));
+    pfAddNotas = dialogoTicket("pfAddNotas", painel, QStringLiteral("Adicionar Notas"), this);
     pfAddNotas->OnShow = [this] { pfAddNotasShow(); };
     pfAddNotas->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
     connect(btGravarNota, &QPushButton::clicked, this,
@@ -239,12 +226,7 @@ void TfrmPesqRedmine::montarAnexos()
     btAddAnexo =
         botaoTicket("btAddAnexo", QStringLiteral("Adicionar Arquivo"), painel, 385, 236, 120);
     btFecharAnexos = botaoTicket("btFecharAnexos", QStringLiteral("Fechar"), painel, 510, 236, 65);
-    pfAnexos = new TNvPanelForm(this);
-    pfAnexos->SetName(QStringLiteral("pfAnexos"));
-    pfAnexos->SetPanel(painel);
-    pfAnexos->FormWidth = 585;
-    pfAnexos->FormHeight = 270;
-    pfAnexos->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Anexos"));
+    pfAnexos = dialogoTicket("pfAnexos", painel, QStringLiteral("Anexos"), this);
     pfAnexos->OnShow = [this] { mostrarTicket(); };
     pfAnexos->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
     connect(btBaixarAnexo, &QPushButton::clicked, this,

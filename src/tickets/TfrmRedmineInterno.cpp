@@ -133,14 +133,11 @@ void TfrmRedmineInterno::montarTela()
     btExcluirAnexo->setToolTip(QStringLiteral("Remover Arquivo"));
     btAddImgTxt = botaoTicket("btAddImgTxt", QStringLiteral("!"), this, 576, 458, 30);
     btAddImgTxt->setToolTip(QStringLiteral("Adicionar Imagem na Descrição"));
-    bitFechar =
-        new TNvButton(QStringLiteral("Fechar"), &imPadrao(), QStringLiteral("FECHAR"), this);
-    bitFechar->setObjectName(QStringLiteral("bitFechar"));
-    bitFechar->setGeometry(350, 490, 90, 27);
-    btAddTarefaRedmine = new TNvButton(QStringLiteral("Enviar Tarefa Redmine"), &imPadrao(),
-                                       QStringLiteral("GRAVAR"), this);
-    btAddTarefaRedmine->setObjectName(QStringLiteral("btAddTarefaRedmine"));
-    btAddTarefaRedmine->setGeometry(444, 490, 162, 27);
+    bitFechar = botaoImagemTicket("bitFechar", QStringLiteral("Fechar"), QStringLiteral("FECHAR"),
+                                  this, 350, 490, 90);
+    btAddTarefaRedmine =
+        botaoImagemTicket("btAddTarefaRedmine", QStringLiteral("Enviar Tarefa Redmine"),
+                          QStringLiteral("GRAVAR"), this, 444, 490, 162);
 
     connect(bitFechar, &QPushButton::clicked, this,
             [this] { protegido([this] { bitFecharClick(); }); });
@@ -167,12 +164,7 @@ void TfrmRedmineInterno::montarLogin()
     edSenha->setEchoMode(QLineEdit::Password);
     btLogar = botaoTicket("btLogar", QStringLiteral("Logar"), painel, 90, 86, 80);
     btFecharLogin = botaoTicket("btFecharLogin", QStringLiteral("Fechar"), painel, 180, 86, 80);
-    pfLogin = new TNvPanelForm(this);
-    pfLogin->SetName(QStringLiteral("pfLogin"));
-    pfLogin->SetPanel(painel);
-    pfLogin->FormWidth = 272;
-    pfLogin->FormHeight = 124;
-    pfLogin->FormConfig = TFormConfig::dialogoCentralizado(QStringLiteral("Login Redmine"));
+    pfLogin = dialogoTicket("pfLogin", painel, QStringLiteral("Login Redmine"), this);
     pfLogin->OnShow = [this] { pfLoginShow(); };
     pfLogin->OnCloseQuery = [this] { return !m_trabalho->ocupado(); };
     connect(edSenha, &QLineEdit::returnPressed, this,
@@ -193,13 +185,8 @@ void TfrmRedmineInterno::montarAddImgTxt()
         botaoTicket("btSelecImgTxt", QStringLiteral("Selecionar Imagem"), painel, 120, 124, 120);
     btFecharAddImgTxt =
         botaoTicket("btFecharAddImgTxt", QStringLiteral("Fechar"), painel, 246, 124, 80);
-    pfAddImgTxt = new TNvPanelForm(this);
-    pfAddImgTxt->SetName(QStringLiteral("pfAddImgTxt"));
-    pfAddImgTxt->SetPanel(painel);
-    pfAddImgTxt->FormWidth = 336;
-    pfAddImgTxt->FormHeight = 159;
-    pfAddImgTxt->FormConfig =
-        TFormConfig::dialogoCentralizado(QStringLiteral("Adicionar Imagem na Descrição"));
+    pfAddImgTxt =
+        dialogoTicket("pfAddImgTxt", painel, QStringLiteral("Adicionar Imagem na Descrição"), this);
     pfAddImgTxt->OnShow = [this] { pfAddImgTxtShow(); };
     connect(btSelecImgTxt, &QPushButton::clicked, this,
             [this] { protegido([this] { btSelecImgTxtClick(); }); });
