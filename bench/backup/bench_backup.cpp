@@ -31,6 +31,7 @@
 // The database is built once into DIR (default /tmp/zelt-bench-backup) and reused.
 
 #include "../MemoriaProcesso.h"
+#include "../Mediana.h"
 #include "PausasJanela.h"
 #include "backup/ArquivoTabelaLog.h"
 #include "backup/EstimativaProgresso.h"
@@ -57,6 +58,8 @@
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <algorithm>
@@ -66,6 +69,7 @@
 #include <vector>
 
 using namespace zelt;
+using zelt::bench::mediana;
 using zelt::bench::memoria;
 
 namespace {
@@ -86,12 +90,6 @@ public:
     QString escolherArquivo(const PedidoArquivo&) override { return {}; }
     QString escolherPasta(const QString&, const QString&) override { return {}; }
 };
-
-double mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
 
 void escrever(const QString& caminho, const QByteArray& conteudo)
 {
@@ -512,9 +510,12 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                                    janela.lblTempo->text().contains(QStringLiteral("restante"));
             amostras.push_back({segundosDesde(t), estimando ? janela.pbProgresso->value() : -1});
         });
+        // The line comes alone; reading only the last one keeps the benchmark's own work on the
+        // window's thread small (the whole log at every change grew with the log).
         const auto conexao = QObject::connect(janela.mmBkp, &QPlainTextEdit::textChanged, [&] {
             if (inicioVerificacao < 0 &&
-                janela.mmBkp->toPlainText().contains(QStringLiteral("Verificando restauração")))
+                janela.mmBkp->document()->lastBlock().text().startsWith(
+                    QStringLiteral("Verificando restauração")))
                 inicioVerificacao = segundosDesde(t);
         });
         t.start();
@@ -646,45 +647,59 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     // (b) the unattended run against the window's whole run of the same database.
     std::vector<double> tJanela, tAutomatico;
     for (int r = 0; r < rodadas; ++r) {
-        limparDestino();
-        janela.mmBkp->clear();
-        PausasJanela medidor(10);
-        QElapsedTimer t;
-        t.start();
-        medidor.iniciar();
-        janela.btBackupClick();
-        tJanela.push_back(segundosDesde(t));
-        const PausasJanela::Resumo pausa = medidor.parar();
-        anotarPausa(pausa);
-        if (!janela.mmBkp->toPlainText().contains(QStringLiteral(", verificado)"))) {
-            std::printf("the window's run did not verify:\n%s\n",
-                        qPrintable(janela.mmBkp->toPlainText().right(3000)));
+        PausasJanela::Resumo pausa;
+        const auto pelaJanela = [&]() -> bool {
+            limparDestino();
+            janela.mmBkp->clear();
+            PausasJanela medidor(10);
+            QElapsedTimer t;
+            t.start();
+            medidor.iniciar();
+            janela.btBackupClick();
+            tJanela.push_back(segundosDesde(t));
+            pausa = medidor.parar();
+            anotarPausa(pausa);
+            if (!janela.mmBkp->toPlainText().contains(QStringLiteral(", verificado)"))) {
+                std::printf("the window's run did not verify:\n%s\n",
+                            qPrintable(janela.mmBkp->toPlainText().right(3000)));
+                return false;
+            }
+            return true;
+        };
+        const auto semJanela = [&]() -> bool {
+            limparDestino();
+            sistema.FecharConexoes(); // the embedded engine holds the file for one process
+            QProcess automatico;
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            ambiente.insert(QStringLiteral("ZELT_HOME"), pastaPrograma);
+            ambiente.remove(QStringLiteral("DISPLAY"));
+            ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
+            automatico.setProcessEnvironment(ambiente);
+            automatico.setProcessChannelMode(QProcess::MergedChannels);
+            QElapsedTimer t;
+            t.start();
+            automatico.start(programa,
+                             {QStringLiteral("--backup-automatico"), QStringLiteral("--destino"),
+                              destino, QStringLiteral("--bancos"), QStringLiteral("principal")});
+            automatico.waitForFinished(-1);
+            tAutomatico.push_back(segundosDesde(t));
+            const QByteArray saida = automatico.readAll();
+            if (automatico.exitCode() != 0) {
+                std::printf("the unattended run failed (%d):\n%s\n", automatico.exitCode(),
+                            saida.right(3000).constData());
+                return false;
+            }
+            return true;
+        };
+        // Which goes first alternates, as in (a): the one after meets the disk still writing
+        // back the other's backup and restored copy.
+        const bool ok = r % 2 == 0 ? pelaJanela() && semJanela() : semJanela() && pelaJanela();
+        if (!ok)
             return 1;
-        }
-
-        limparDestino();
-        sistema.FecharConexoes(); // the embedded engine holds the file for one process
-        QProcess automatico;
-        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
-        ambiente.insert(QStringLiteral("ZELT_HOME"), pastaPrograma);
-        ambiente.remove(QStringLiteral("DISPLAY"));
-        ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        automatico.setProcessEnvironment(ambiente);
-        automatico.setProcessChannelMode(QProcess::MergedChannels);
-        t.restart();
-        automatico.start(programa,
-                         {QStringLiteral("--backup-automatico"), QStringLiteral("--destino"),
-                          destino, QStringLiteral("--bancos"), QStringLiteral("principal")});
-        automatico.waitForFinished(-1);
-        tAutomatico.push_back(segundosDesde(t));
-        const QByteArray saida = automatico.readAll();
-        if (automatico.exitCode() != 0) {
-            std::printf("the unattended run failed (%d):\n%s\n", automatico.exitCode(),
-                        saida.right(3000).constData());
-            return 1;
-        }
-        std::printf("round %d: window run %.2f s (longest tick gap: %s), unattended run %.2f s\n",
-                    r + 1, tJanela.back(), qPrintable(textoPausa(pausa)), tAutomatico.back());
+        std::printf("round %d (%s first): window run %.2f s (longest tick gap: %s), unattended "
+                    "run %.2f s\n",
+                    r + 1, r % 2 == 0 ? "window" : "unattended", tJanela.back(),
+                    qPrintable(textoPausa(pausa)), tAutomatico.back());
         std::fflush(stdout);
     }
     const double razaoB = mediana(tAutomatico) / mediana(tJanela);

@@ -12,6 +12,7 @@
 #include "email/MensagemMime.h"
 
 #include "PausasJanela.h"
+#include "Mediana.h"
 #include "ServidorSmtpTeste.h"
 
 #include <QApplication>
@@ -23,17 +24,12 @@
 #include <cstdio>
 
 using namespace zelt;
+using zelt::bench::mediana;
 using namespace zelt::teste;
 
 namespace {
 
 constexpr int kDestinatarios = 50;
-
-double mediana(QList<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.isEmpty() ? 0 : v.at(v.size() / 2);
-}
 
 } // namespace
 

@@ -36,7 +36,6 @@
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
@@ -144,13 +143,20 @@ void TfrmBackup::montarTela()
     mmBkp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     raiz->addWidget(mmBkp, 1);
     auto* progresso = new QHBoxLayout;
-    pbProgresso = new QProgressBar(this);
+    pbProgresso = new BarraProgresso(this);
     pbProgresso->setObjectName(QStringLiteral("pbProgresso"));
     pbProgresso->setRange(0, 100);
     pbProgresso->setValue(0);
     pbProgresso->setVisible(false);
     lblTempo = new QLabel(this);
     lblTempo->setObjectName(QStringLiteral("lblTempo"));
+    // A fixed size, wide enough for a usual run's text (mostrarTempo widens it for a longer one):
+    // its text changes at every refresh, and a label sized by its text laid out and painted the
+    // whole window again each time.
+    lblTempo->setText(QStringLiteral("Tempo decorrido: 00:00 / restante: 00:00 (99%) - "
+                                     "000.000.000 registros"));
+    lblTempo->setFixedSize(lblTempo->sizeHint());
+    lblTempo->clear();
     progresso->addWidget(pbProgresso, 1);
     progresso->addWidget(lblTempo);
     raiz->addLayout(progresso);
@@ -510,6 +516,9 @@ void TfrmBackup::btBackupClick()
             continue;
         }
         const bool executado = EfetuarBackup(item.arquivo, item.caminho, item.rotulo);
+        // The tool had the file; what follows (the LOG's archive, the retention) reads the
+        // parameters on the session's connection.
+        reabrirConexaoPrincipal();
         if (item.arquivaLog && executado && !m_fecharAoTerminar)
             ProcessarTabelaLog(prefixo, carimbo);
     }
@@ -578,11 +587,20 @@ QString TfrmBackup::LocalizarGbak() const
 
 void TfrmBackup::acrescentarAoLog(const QString& texto)
 {
-    // The runner hands whole lines; their final line break would only add an empty line.
-    QString entrada = texto;
-    if (entrada.endsWith(u'\n'))
-        entrada.chop(1);
-    mmBkp->appendPlainText(entrada);
+    // The tool writes its log a line at a time, hundreds of lines a run, and every append lays
+    // the log out and scrolls it: the lines wait here and go in together at the next refresh.
+    m_logPendente += texto;
+}
+
+void TfrmBackup::descarregarLog()
+{
+    if (m_logPendente.isEmpty())
+        return;
+    // The runner hands whole lines; the final line break would only add an empty line.
+    if (m_logPendente.endsWith(u'\n'))
+        m_logPendente.chop(1);
+    mmBkp->appendPlainText(m_logPendente);
+    m_logPendente.clear();
 }
 
 void TfrmBackup::reabrirConexaoPrincipal()
@@ -860,7 +878,7 @@ void TfrmBackup::iniciarProgresso(const QString& chave)
         EstimativaProgresso(HistoricoProgresso::ler(HistoricoProgresso::arquivoPadrao(), chave));
     m_relogioProgresso.start();
     pbProgresso->setVisible(m_estimativa.temAnterior());
-    pbProgresso->setValue(0);
+    pbProgresso->definirValor(0);
     atualizarProgresso();
     m_timerProgresso->start();
 }
@@ -872,19 +890,33 @@ void TfrmBackup::progressoLinhas(const QString& texto)
 
 void TfrmBackup::atualizarProgresso()
 {
+    descarregarLog();
     const EstimativaProgresso::Estado estado = m_estimativa.estado(m_relogioProgresso.elapsed());
     if (estado.percentual >= 0)
-        pbProgresso->setValue(estado.percentual);
-    lblTempo->setText(EstimativaProgresso::texto(estado));
+        pbProgresso->definirValor(estado.percentual);
+    mostrarTempo(EstimativaProgresso::texto(estado));
+}
+
+void TfrmBackup::mostrarTempo(const QString& texto)
+{
+    // Most refreshes change nothing that shows.
+    if (lblTempo->text() == texto)
+        return;
+    lblTempo->setText(texto);
+    // Never narrower: a text that does not fit widens the label once (hours, a huge count).
+    const int largura = lblTempo->sizeHint().width();
+    if (largura > lblTempo->minimumWidth())
+        lblTempo->setFixedWidth(largura);
 }
 
 void TfrmBackup::terminarProgresso(bool gravarCurva)
 {
     m_timerProgresso->stop();
+    descarregarLog();
     const qint64 decorrido = m_relogioProgresso.elapsed();
     m_estimativa.terminar(decorrido);
     if (gravarCurva) {
-        pbProgresso->setValue(100);
+        pbProgresso->definirValor(100);
         // Only a whole run is a fair guide for the next one. Flushing the file can wait behind
         // the hundreds of megabytes just written: not on the window's thread.
         QString falha;
@@ -899,7 +931,7 @@ void TfrmBackup::terminarProgresso(bool gravarCurva)
     EstimativaProgresso::Estado fim = m_estimativa.estado(decorrido);
     fim.restanteMs = -1;
     fim.percentual = -1;
-    lblTempo->setText(EstimativaProgresso::texto(fim));
+    mostrarTempo(EstimativaProgresso::texto(fim));
 }
 
 } // namespace zelt

@@ -5,6 +5,7 @@
 #include "backup/ResumoBackup.h"
 #include "backup/VerificacaoRestauracao.h"
 #include "mdi/TfMdiChild.h"
+#include "widgets/BarraProgresso.h"
 
 #include <QElapsedTimer>
 #include <QList>
@@ -19,7 +20,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QTimer;
 class QAction;
 
@@ -80,7 +80,7 @@ public:
     QCheckBox* chkXml;
     // How far the tool has come: a bar and "Tempo decorrido / restante", estimated from the
     // previous run of the same database (the first run shows the elapsed time and records only).
-    QProgressBar* pbProgresso;
+    BarraProgresso* pbProgresso;
     QLabel* lblTempo;
     ArquivoTabelaLog* arquivoLog() const { return m_arquivoLog; }
 
@@ -161,6 +161,7 @@ private:
     void ligarEventos();
     void estadoExecutando(bool executando);
     void acrescentarAoLog(const QString& texto);
+    void descarregarLog();
     void registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo = {});
     void mostrarResumo();
     void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);
@@ -188,9 +189,11 @@ private:
     void iniciarProgresso(const QString& chave);
     void progressoLinhas(const QString& texto);
     void atualizarProgresso();
+    void mostrarTempo(const QString& texto);
     void terminarProgresso(bool gravarCurva);
     EstimativaProgresso m_estimativa;
     QString m_chaveProgresso;
+    QString m_logPendente; // the tool's lines not yet in the log (see acrescentarAoLog)
     QElapsedTimer m_relogioProgresso;
     QTimer* m_timerProgresso;
     QList<DesfechoBanco> m_resumo;

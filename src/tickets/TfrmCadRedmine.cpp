@@ -30,7 +30,6 @@
 #include <QLineEdit>
 #include <QMutex>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 
@@ -130,7 +129,7 @@ void TfrmCadRedmine::montarTela()
     cbEnviarImgTela = new QCheckBox(QStringLiteral("Enviar Imagem da Tela"), this);
     cbEnviarImgTela->setObjectName(QStringLiteral("cbEnviarImgTela"));
     cbEnviarImgTela->setGeometry(16, 434, 200, 20);
-    pbEnvio = new QProgressBar(this);
+    pbEnvio = new BarraProgresso(this);
     pbEnvio->setObjectName(QStringLiteral("pbEnvio"));
     pbEnvio->setGeometry(230, 434, 300, 18);
     pbEnvio->setRange(0, 100);
@@ -588,7 +587,7 @@ void TfrmCadRedmine::EnviarTarefa()
                             if (!janela)
                                 return;
                             janela->lbSituacao->setText(QStringLiteral("Enviando %1...").arg(nome));
-                            janela->pbEnvio->setValue(pct);
+                            janela->pbEnvio->definirValor(pct);
                         });
                     });
                 QMutexLocker t(&envio->trava);

@@ -3,6 +3,7 @@
 #include "mdi/TfMdiChild.h"
 #include "tickets/ConfiguracaoTickets.h"
 #include "tickets/DocumentoTicket.h"
+#include "widgets/BarraProgresso.h"
 
 #include <QList>
 #include <QString>
@@ -14,7 +15,6 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
-class QProgressBar;
 class QPushButton;
 class QTableWidget;
 
@@ -66,7 +66,7 @@ public:
     QPushButton* btAddAnexo;
     QPushButton* btExcluirAnexo;
     QCheckBox* cbEnviarImgTela;
-    QProgressBar* pbEnvio;
+    BarraProgresso* pbEnvio;
     QLabel* lbSituacao;
     TNvButton* bitFechar;
     TNvButton* btAddTarefaRedmine;

@@ -1124,6 +1124,18 @@ struct AmostrasTempo
     }
 };
 
+// How often the window laid itself out again: a refresh of the bar and its label should not.
+struct ContagemLayouts : QObject
+{
+    int layouts = 0;
+    bool eventFilter(QObject*, QEvent* evento) override
+    {
+        if (evento->type() == QEvent::LayoutRequest)
+            ++layouts;
+        return false;
+    }
+};
+
 // The dialogs of a run of the main database alone (the others are not configured here).
 QStringList semAvisoNaoConfigurados(QStringList dialogos)
 {
@@ -1152,8 +1164,11 @@ TEST_F(BackupTeste, ASuccessfulBackupIsVerifiedAndTheSecondRunShowsItsProgress)
         SCOPED_TRACE(rodada);
         m_dialogos->gravados.clear();
         AmostrasTempo amostras(*janela);
+        ContagemLayouts contagem;
+        janela->installEventFilter(&contagem);
         janela->btBackup->click();
         amostras.timer.stop();
+        janela->removeEventFilter(&contagem);
 
         EXPECT_EQ(
             semAvisoNaoConfigurados(dialogos()),
@@ -1177,6 +1192,12 @@ TEST_F(BackupTeste, ASuccessfulBackupIsVerifiedAndTheSecondRunShowsItsProgress)
 
         EXPECT_TRUE(janela->lblTempo->text().startsWith(QStringLiteral("Tempo decorrido: ")));
         const QString juntos = amostras.textos.join(u'\n');
+        // The label's text changed all along the run; the bar showing or hiding may lay the
+        // window out, a new text must not.
+        QStringList distintos = amostras.textos;
+        distintos.removeDuplicates();
+        EXPECT_GE(distintos.size(), 3) << juntos.toStdString();
+        EXPECT_LE(contagem.layouts, 2) << "distinct texts: " << distintos.size();
         if (rodada == 1) {
             // No earlier run: elapsed time and records, no percentage.
             EXPECT_FALSE(juntos.contains(QStringLiteral("restante"))) << juntos.toStdString();
