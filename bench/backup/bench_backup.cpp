@@ -68,6 +68,8 @@
 #include <optional>
 #include <vector>
 
+#include <unistd.h>
+
 using namespace zelt;
 using zelt::bench::mediana;
 using zelt::bench::memoria;
@@ -470,9 +472,15 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                             QStringLiteral("N"));
     ServicoDialogos::instalar(std::make_unique<DialogosMudos>());
     QFile::remove(QDir(pastaPrograma).filePath(HistoricoProgresso::kNomeArquivo));
-    const auto limparDestino = [&destino] {
+    // Each timed run starts with the disk quiet, as a daily backup does: without it a run met
+    // the previous one's hundreds of megabytes still being written back, which slowed its first
+    // seconds and not the rest (the progress estimate read that as a slow run, the ratios as a
+    // slow program).
+    const auto discoQuieto = [] { ::sync(); };
+    const auto limparDestino = [&destino, &discoQuieto] {
         for (const QString& nome : QDir(destino).entryList(QDir::Files))
             QFile::remove(QDir(destino).filePath(nome));
+        discoQuieto();
     };
 
     TfrmBackup janela;
@@ -604,6 +612,7 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         // Which goes first alternates: the one after meets the disk still writing back the other.
         const auto nua = [&]() -> bool {
             QFile::remove(copia);
+            discoQuieto();
             QElapsedTimer t;
             t.start();
             const int rc = rodarComando(QStringLiteral("gbak -c '%1' '%2' > /dev/null && gfix -v "
@@ -622,6 +631,7 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         opcoes.gfix = QStringLiteral("/usr/bin/gfix");
         opcoes.arquivoBackup = arquivo;
         opcoes.pastaTemporaria = pasta;
+        discoQuieto();
         QElapsedTimer t;
         t.start();
         const ResultadoVerificacao resultado = verificacao.executarEAguardar(opcoes);
