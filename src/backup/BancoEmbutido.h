@@ -21,7 +21,9 @@ public:
     // Whether two plain paths name the same file (through links and "..").
     static bool mesmoArquivo(const QString& a, const QString& b);
     // Closes every open connection of this thread whose database is the file banco names;
-    // does nothing when banco is reached through a server. Returns how many were closed.
+    // does nothing when banco is reached through a server. Returns how many were closed. The
+    // database itself is closed by a worker's connection, off the calling (window's) thread;
+    // the file is free when this returns.
     static int liberarParaFerramenta(const QString& banco);
 
     // Opens conexao, a connection of the calling (window's) thread, after the file was let go for

@@ -105,6 +105,15 @@ void InstalacaoBackupTeste::gravarParametro(const QString& nome, const QString& 
     m_sistema->GravarParametro(QStringLiteral("BACKUP"), nome, valor);
 }
 
+int copiarComGbak(const QString& banco, const QString& backup)
+{
+    QProcess gbak;
+    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), banco, backup});
+    if (!gbak.waitForFinished(120000))
+        return -1;
+    return gbak.exitStatus() == QProcess::NormalExit ? gbak.exitCode() : -1;
+}
+
 int restaurarComGbak(const QString& backup, const QString& bancoNovo)
 {
     QProcess gbak;

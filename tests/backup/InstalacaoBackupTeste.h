@@ -75,6 +75,8 @@ private:
 };
 
 // gbak -c of a backup into a new database: the tool's exit code (0 when it restored).
+// The real gbak in a process of its own: "-b banco backup"; its exit code, -1 if it did not end.
+int copiarComGbak(const QString& banco, const QString& backup);
 int restaurarComGbak(const QString& backup, const QString& bancoNovo);
 
 } // namespace zelt::teste

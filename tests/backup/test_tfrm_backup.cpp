@@ -849,9 +849,9 @@ TEST_F(BackupTeste, TheAccessDatabaseHeldOpenBySignInIsLetGoForTheToolAndOpensAg
     EXPECT_TRUE(consulta.next());
 }
 
-// After the tool had the file, the session's connection opens again with a worker's connection
-// doing the engine's start and the first reads; that connection never stays, whatever its reads
-// did, and the tool still gets the file.
+// Before the tool runs, a worker's connection closes the database; after it, the session's
+// connection opens again with a worker's connection doing the engine's start and the first
+// reads. Neither stays, whatever the reads did, and the tool gets the file each time.
 TEST_F(BackupTeste, TheSessionConnectionOpensAgainWithAWorkersHeadStartThatNeverStays)
 {
     InstalacaoBackupTeste instalacao;
@@ -869,8 +869,12 @@ TEST_F(BackupTeste, TheSessionConnectionOpensAgainWithAWorkersHeadStartThatNever
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
         principal.Open();
-        BancoEmbutido::liberarParaFerramenta(instalacao.arquivoPrincipal());
+        EXPECT_EQ(BancoEmbutido::liberarParaFerramenta(instalacao.arquivoPrincipal()), 1);
         ASSERT_FALSE(principal.Connected());
+        // The database is closed by a worker's connection, and the file is free on return.
+        EXPECT_EQ(copiarComGbak(instalacao.arquivoPrincipal(),
+                                QDir(instalacao.destino()).filePath(QStringLiteral("L.fbk"))),
+                  0);
         BancoEmbutido::abrirSemTravarAJanela(principal, caso.instrucoes);
         ASSERT_TRUE(principal.Connected());
         QSqlQuery outras = principal.executar(
@@ -882,6 +886,9 @@ TEST_F(BackupTeste, TheSessionConnectionOpensAgainWithAWorkersHeadStartThatNever
     // Open already: nothing to do.
     BancoEmbutido::abrirSemTravarAJanela(principal, {});
     EXPECT_TRUE(principal.Connected());
+    // Nothing open on the file: nothing to close.
+    principal.Close();
+    EXPECT_EQ(BancoEmbutido::liberarParaFerramenta(instalacao.arquivoPrincipal()), 0);
 
     auto janela = abrir();
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("P.fbk"));
