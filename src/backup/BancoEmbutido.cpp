@@ -8,10 +8,40 @@
 #include <QScopeGuard>
 #include <QSqlQuery>
 
+#include <functional>
 #include <future>
 #include <thread>
 
 namespace zelt {
+
+namespace {
+
+// A worker's part beside the window's connections: a connection with the same settings, opened
+// and given the statements (a failure only leaves it less useful: the window's own connections
+// say what is wrong), then held until told to let go, then closed. Each step is said through
+// the promises.
+void segurarConexaoIgual(const QString& driver, const QStringList& parametros,
+                         const QStringList& instrucoes, std::promise<void>& aberta,
+                         std::future<void> soltura, std::promise<void>& fechada)
+{
+    // Made, used and closed on this thread: a Qt SQL connection belongs to one thread.
+    TCRSQLConnection conexao;
+    conexao.setObjectName(QStringLiteral("ConexaoAuxiliar"));
+    conexao.DriverName = driver;
+    conexao.Params = parametros;
+    try {
+        conexao.Open();
+        for (const QString& instrucao : instrucoes)
+            conexao.executar(instrucao).finish();
+    } catch (...) {
+    }
+    aberta.set_value();
+    soltura.wait();
+    conexao.Close();
+    fechada.set_value();
+}
+
+} // namespace
 
 bool BancoEmbutido::ehCaminhoEmbutido(const QString& banco)
 {
@@ -53,24 +83,11 @@ int BancoEmbutido::liberarParaFerramenta(const QString& banco)
     std::promise<void> aberta;
     std::promise<void> soltar;
     std::promise<void> fechada;
-    std::thread auxiliar([&aberta, &fechada, soltura = soltar.get_future(),
-                          driver = aFechar.first()->DriverName,
-                          parametros = aFechar.first()->Params] {
-        // Made, used and closed on this thread: a Qt SQL connection belongs to one thread.
-        TCRSQLConnection ultima;
-        ultima.setObjectName(QStringLiteral("ConexaoFechamento"));
-        ultima.DriverName = driver;
-        ultima.Params = parametros;
-        try {
-            ultima.Open();
-        } catch (...) {
-            // Then the connections below close the database themselves, as they always did.
-        }
-        aberta.set_value();
-        soltura.wait();
-        ultima.Close();
-        fechada.set_value();
-    });
+    // If the worker cannot open, the connections below close the database themselves, as they
+    // always did.
+    std::thread auxiliar(segurarConexaoIgual, aFechar.first()->DriverName,
+                         aFechar.first()->Params, QStringList(), std::ref(aberta),
+                         soltar.get_future(), std::ref(fechada));
     bool soltou = false;
     const auto terminar = qScopeGuard([&] {
         if (!soltou)
@@ -96,24 +113,10 @@ void BancoEmbutido::abrirSemTravarAJanela(TCRSQLConnection& conexao,
     }
     std::promise<void> pronta;
     std::promise<void> soltar;
-    std::thread auxiliar([&, driver = conexao.DriverName, parametros = conexao.Params,
-                          soltura = soltar.get_future()] {
-        // Made, used and closed on this thread: a Qt SQL connection belongs to one thread.
-        TCRSQLConnection aquecimento;
-        aquecimento.setObjectName(QStringLiteral("ConexaoAquecimento"));
-        aquecimento.DriverName = driver;
-        aquecimento.Params = parametros;
-        try {
-            aquecimento.Open();
-            for (const QString& instrucao : instrucoesIniciais)
-                aquecimento.executar(instrucao).finish();
-        } catch (...) {
-            // Only a head start: the window's own opening says what is wrong.
-        }
-        pronta.set_value();
-        soltura.wait();
-        aquecimento.Close();
-    });
+    std::promise<void> fechada;
+    std::thread auxiliar(segurarConexaoIgual, conexao.DriverName, conexao.Params,
+                         instrucoesIniciais, std::ref(pronta), soltar.get_future(),
+                         std::ref(fechada));
     const auto terminar = qScopeGuard([&] {
         soltar.set_value();
         auxiliar.join();

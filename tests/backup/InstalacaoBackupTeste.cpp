@@ -105,22 +105,27 @@ void InstalacaoBackupTeste::gravarParametro(const QString& nome, const QString& 
     m_sistema->GravarParametro(QStringLiteral("BACKUP"), nome, valor);
 }
 
-int copiarComGbak(const QString& banco, const QString& backup)
+namespace {
+
+int rodarGbak(const QStringList& argumentos)
 {
     QProcess gbak;
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-b"), banco, backup});
+    gbak.start(QStringLiteral("gbak"), argumentos);
     if (!gbak.waitForFinished(120000))
         return -1;
     return gbak.exitStatus() == QProcess::NormalExit ? gbak.exitCode() : -1;
 }
 
+} // namespace
+
+int copiarComGbak(const QString& banco, const QString& backup)
+{
+    return rodarGbak({QStringLiteral("-b"), banco, backup});
+}
+
 int restaurarComGbak(const QString& backup, const QString& bancoNovo)
 {
-    QProcess gbak;
-    gbak.start(QStringLiteral("gbak"), {QStringLiteral("-c"), backup, bancoNovo});
-    if (!gbak.waitForFinished(120000))
-        return -1;
-    return gbak.exitStatus() == QProcess::NormalExit ? gbak.exitCode() : -1;
+    return rodarGbak({QStringLiteral("-c"), backup, bancoNovo});
 }
 
 } // namespace zelt::teste
