@@ -12,6 +12,8 @@
 // window thread's processor shared was imposed by the host; what is left is the window's own
 // stall. Both are reported, with the window thread's CPU time within its own longest gap.
 
+#include "AmostrasDaThread.h"
+
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
@@ -44,6 +46,9 @@ public:
                                     // of its own whatever the references saw (the reference on
                                     // its processor waits while the window's thread works there)
         bool referenciaOk = false;  // false: a reference did not run, maiorPropria == maiorBruta
+        double maiorAmostrada = -1; // the most the window thread's code ran within one gap,
+                                    // from samples of its running time (AmostrasDaThread): the
+                                    // host's pauses do not count there; -1: not available
     };
 
     explicit PausasJanela(int periodoMs = 5) : periodoMs_(periodoMs)
@@ -80,6 +85,7 @@ public:
                             referencia->readLine() == "pronto\n";
             referencias_.push_back(std::move(referencia));
         }
+        amostragemOk_ = amostras_.iniciar();
         ultimo_ = inicio_ = agoraMs();
         cpuUltimo_ = cpuDaThreadMs();
         processadorUltimo_ = sched_getcpu();
@@ -89,10 +95,13 @@ public:
     Resumo parar()
     {
         relogio_.stop();
+        uint64_t perdidas = 0;
+        const std::vector<double> amostras = amostras_.parar(perdidas);
         // The gaps of the reference held on each processor.
         std::vector<std::vector<std::pair<double, double>>> daReferencia(referencias_.size());
         Resumo r;
         r.referenciaOk = referenciaOk_;
+        r.maiorAmostrada = amostragemOk_ && perdidas == 0 ? 0 : -1;
         for (size_t p = 0; p < referencias_.size(); ++p) {
             QProcess& referencia = *referencias_[p];
             referencia.terminate();
@@ -126,6 +135,12 @@ public:
                                : 0.0;
             const double propria = (ate - de) - compartilhado;
             r.maiorOcupada = std::max(r.maiorOcupada, cpu);
+            if (amostragemOk_ && perdidas == 0) {
+                const auto primeira = std::lower_bound(amostras.begin(), amostras.end(), de);
+                const auto depois = std::upper_bound(primeira, amostras.end(), ate);
+                r.maiorAmostrada = std::max(r.maiorAmostrada, double(depois - primeira) *
+                                                                  AmostrasDaThread::kPeriodoMs);
+            }
             if (propria > r.maiorPropria) {
                 r.maiorPropria = propria;
                 r.brutaDaPropria = ate - de;
@@ -161,6 +176,8 @@ private:
     QTimer relogio_;
     std::vector<std::unique_ptr<QProcess>> referencias_;
     bool referenciaOk_ = false;
+    AmostrasDaThread amostras_;
+    bool amostragemOk_ = false;
     double inicio_ = 0;
     double ultimo_ = 0;
     double cpuUltimo_ = 0;

@@ -189,14 +189,15 @@ using bench::PausasJanela;
 QString textoPausa(const PausasJanela::Resumo& p)
 {
     return QStringLiteral("own %1 ms (of a %2 ms gap ending %3 s in, %7 ms of it on the window's "
-                          "CPU), raw %4 ms, reference process %5 ms%6")
+                          "CPU), raw %4 ms, reference process %5 ms%6, sampled %8 ms")
         .arg(p.maiorPropria, 0, 'f', 0)
         .arg(p.brutaDaPropria, 0, 'f', 0)
         .arg(p.fimDaPropria / 1000.0, 0, 'f', 2)
         .arg(p.maiorBruta, 0, 'f', 0)
         .arg(p.maiorReferencia, 0, 'f', 0)
         .arg(p.referenciaOk ? QString() : QStringLiteral(" (no reference: own = raw)"))
-        .arg(p.cpuDaPropria, 0, 'f', 0);
+        .arg(p.cpuDaPropria, 0, 'f', 0)
+        .arg(p.maiorAmostrada, 0, 'f', 0);
 }
 
 int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
@@ -491,10 +492,14 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
 
     // Window runs of EfetuarBackup (backup + verification), one more than the rounds: the first
     // leaves the curves, each later one is read against the run before it (its "second run").
-    double maiorGap = 0, maiorBruta = 0, maiorReferencia = 0, maiorOcupada = 0;
+    double maiorGap = 0, maiorBruta = 0, maiorReferencia = 0, maiorOcupada = 0,
+           maiorAmostrada = 0;
     const auto anotarPausa = [&](const PausasJanela::Resumo& p) {
         maiorGap = std::max(maiorGap, p.maiorPropria);
         maiorOcupada = std::max(maiorOcupada, p.maiorOcupada);
+        maiorAmostrada = p.maiorAmostrada < 0 || maiorAmostrada < 0
+                             ? -1
+                             : std::max(maiorAmostrada, p.maiorAmostrada);
         maiorBruta = std::max(maiorBruta, p.maiorBruta);
         maiorReferencia = std::max(maiorReferencia, p.maiorReferencia);
     };
@@ -720,9 +725,10 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                 barrasNoAlvo, barrasMedidas);
     std::printf("(d) longest own gap between 10 ms ticks over the window's verified runs: %.0f ms "
                 "(target <= 50) %s; raw %.0f ms, the reference process meanwhile %.0f ms; the most "
-                "CPU the window's thread used within one gap: %.0f ms\n",
+                "CPU the window's thread used within one gap: %.0f ms; the most its code ran "
+                "within one gap, sampled: %.0f ms (-1: no sampling)\n",
                 maiorGap, maiorGap <= 50 ? "MET" : "NOT MET", maiorBruta, maiorReferencia,
-                maiorOcupada);
+                maiorOcupada, maiorAmostrada);
     limparDestino();
     janela.close();
     sistema.FecharConexoes();

@@ -161,11 +161,12 @@ int main(int argc, char** argv)
         std::printf("rodada %d: nosso %.2f s, curl %.2f s (%d conexão/ões), razão %.2f, conexões "
                     "nossas %d; pausas: a maior da janela %.0f ms, da referência %.0f ms, a maior "
                     "própria da janela %.0f ms (de uma de %.0f ms), a maior CPU da janela numa "
-                    "lacuna %.0f ms%s\n",
+                    "lacuna %.0f ms, o máximo que o código da janela rodou numa lacuna "
+                    "(amostrado) %.0f ms%s\n",
                     r + 1, nosso, piso, conexoesCurl, nosso / piso,
                     servidor.conexoes() - conexoesCurl, pausa.maiorBruta, pausa.maiorReferencia,
                     pausa.maiorPropria, pausa.brutaDaPropria, pausa.maiorOcupada,
-                    pausa.referenciaOk ? "" : " (sem referência)");
+                    pausa.maiorAmostrada, pausa.referenciaOk ? "" : " (sem referência)");
         std::fflush(stdout);
         nossos << nosso;
         pisos << piso;
