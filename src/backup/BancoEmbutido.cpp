@@ -5,7 +5,6 @@
 #include "backup/TrabalhoEmSegundoPlano.h"
 
 #include <QFileInfo>
-#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <functional>
@@ -40,6 +39,52 @@ void segurarConexaoIgual(const QString& driver, const QStringList& parametros,
     conexao.Close();
     fechada.set_value();
 }
+
+// That worker, run beside one of this thread's connections. Its waits keep the window painting;
+// it is let go and joined, at the latest, when it goes out of scope.
+class ConexaoAuxiliar
+{
+public:
+    ConexaoAuxiliar(const TCRSQLConnection& modelo, const QStringList& instrucoes)
+        : m_linha(segurarConexaoIgual, modelo.DriverName, modelo.Params, instrucoes,
+                  std::ref(m_aberta), m_soltar.get_future(), std::ref(m_fechada))
+    {
+    }
+    ConexaoAuxiliar(const ConexaoAuxiliar&) = delete;
+    ConexaoAuxiliar& operator=(const ConexaoAuxiliar&) = delete;
+    ~ConexaoAuxiliar()
+    {
+        soltar();
+        m_linha.join();
+    }
+
+    // Until the worker's connection is open (or failed to open) and its statements ran.
+    void aguardarAberta()
+    {
+        executarEmSegundoPlano([aviso = m_aberta.get_future().share()] { aviso.wait(); });
+    }
+
+    // Lets the worker's connection go and waits until it is closed.
+    void soltarEAguardarFechada()
+    {
+        soltar();
+        executarEmSegundoPlano([aviso = m_fechada.get_future().share()] { aviso.wait(); });
+    }
+
+private:
+    void soltar()
+    {
+        if (!m_solta)
+            m_soltar.set_value();
+        m_solta = true;
+    }
+
+    std::promise<void> m_aberta;
+    std::promise<void> m_soltar;
+    std::promise<void> m_fechada;
+    bool m_solta = false;
+    std::thread m_linha; // last: it starts once the promises exist
+};
 
 } // namespace
 
@@ -80,26 +125,13 @@ int BancoEmbutido::liberarParaFerramenta(const QString& banco)
     // of milliseconds. A worker's connection to the same file comes first, so these connections
     // detach from a database that stays open; the worker's detach, the last, closes it. The file
     // is free for the tool once the worker is done, and that is waited for here.
-    std::promise<void> aberta;
-    std::promise<void> soltar;
-    std::promise<void> fechada;
     // If the worker cannot open, the connections below close the database themselves, as they
     // always did.
-    std::thread auxiliar(segurarConexaoIgual, aFechar.first()->DriverName,
-                         aFechar.first()->Params, QStringList(), std::ref(aberta),
-                         soltar.get_future(), std::ref(fechada));
-    bool soltou = false;
-    const auto terminar = qScopeGuard([&] {
-        if (!soltou)
-            soltar.set_value();
-        auxiliar.join();
-    });
-    executarEmSegundoPlano([aviso = aberta.get_future().share()] { aviso.wait(); });
+    ConexaoAuxiliar auxiliar(*aFechar.first(), {});
+    auxiliar.aguardarAberta();
     for (TCRSQLConnection* conexao : aFechar)
         conexao->Close();
-    soltar.set_value();
-    soltou = true;
-    executarEmSegundoPlano([aviso = fechada.get_future().share()] { aviso.wait(); });
+    auxiliar.soltarEAguardarFechada();
     return int(aFechar.size());
 }
 
@@ -111,17 +143,8 @@ void BancoEmbutido::abrirSemTravarAJanela(TCRSQLConnection& conexao,
         conexao.Open();
         return;
     }
-    std::promise<void> pronta;
-    std::promise<void> soltar;
-    std::promise<void> fechada;
-    std::thread auxiliar(segurarConexaoIgual, conexao.DriverName, conexao.Params,
-                         instrucoesIniciais, std::ref(pronta), soltar.get_future(),
-                         std::ref(fechada));
-    const auto terminar = qScopeGuard([&] {
-        soltar.set_value();
-        auxiliar.join();
-    });
-    executarEmSegundoPlano([aviso = pronta.get_future().share()] { aviso.wait(); });
+    ConexaoAuxiliar auxiliar(conexao, instrucoesIniciais);
+    auxiliar.aguardarAberta();
     conexao.Open();
 }
 

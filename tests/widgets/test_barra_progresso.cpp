@@ -1,27 +1,14 @@
 #include "widgets/BarraProgresso.h"
 
+#include "support/ContagemEventos.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QEvent>
 
 using namespace zelt;
-
-namespace {
-
-// Counts the paint events the bar receives.
-struct ContagemPinturas : QObject
-{
-    int pinturas = 0;
-    bool eventFilter(QObject*, QEvent* evento) override
-    {
-        if (evento->type() == QEvent::Paint)
-            ++pinturas;
-        return false;
-    }
-};
-
-} // namespace
+using zelt::teste::ContagemEventos;
 
 TEST(BarraProgresso, ANewValueIsPaintedWithTheNextPaintNotAtOnce)
 {
@@ -30,32 +17,32 @@ TEST(BarraProgresso, ANewValueIsPaintedWithTheNextPaintNotAtOnce)
     barra.resize(300, 20);
     barra.show();
     QApplication::processEvents();
-    ContagemPinturas contagem;
+    ContagemEventos contagem(QEvent::Paint);
     barra.installEventFilter(&contagem);
     int mudancas = 0;
     QObject::connect(&barra, &QProgressBar::valueChanged, [&mudancas] { ++mudancas; });
 
     // QProgressBar itself paints at once (the cost this class avoids)...
     barra.setValue(10);
-    EXPECT_EQ(contagem.pinturas, 1);
+    EXPECT_EQ(contagem.vezes, 1);
 
     // ...definirValor stores and signals the value, and the bar is painted afterwards.
-    contagem.pinturas = 0;
+    contagem.vezes = 0;
     barra.definirValor(60);
     EXPECT_EQ(barra.value(), 60);
-    EXPECT_EQ(contagem.pinturas, 0);
+    EXPECT_EQ(contagem.vezes, 0);
     EXPECT_TRUE(barra.updatesEnabled());
     QApplication::processEvents();
-    EXPECT_GE(contagem.pinturas, 1);
+    EXPECT_GE(contagem.vezes, 1);
     EXPECT_EQ(mudancas, 2);
 
     // The same value changes nothing; one outside the range is ignored, as setValue does.
-    contagem.pinturas = 0;
+    contagem.vezes = 0;
     barra.definirValor(60);
     barra.definirValor(250);
     QApplication::processEvents();
     EXPECT_EQ(barra.value(), 60);
-    EXPECT_EQ(contagem.pinturas, 0);
+    EXPECT_EQ(contagem.vezes, 0);
     EXPECT_EQ(mudancas, 2);
 }
 
