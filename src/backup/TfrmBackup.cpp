@@ -18,6 +18,7 @@
 #include "framework/ServicoDialogos.h"
 #include "platform/PastaPrograma.h"
 #include "widgets/AplicacaoZelt.h"
+#include "widgets/EstiloEmFaixas.h"
 #include "widgets/ImagensPadrao.h"
 #include "reports/TdmFastReport.h"
 #include "widgets/TNvButton.h"
@@ -141,6 +142,9 @@ void TfrmBackup::montarTela()
     mmBkp->setFocusPolicy(Qt::ClickFocus); // not a tab stop
     // Long lines wrap, so that the reason of an error is seen whole.
     mmBkp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    // Its scroll bar is repainted at every refresh of a run, while the tools keep the machine
+    // busy.
+    EstiloEmFaixas::aplicarAsBarras(*mmBkp);
     raiz->addWidget(mmBkp, 1);
     auto* progresso = new QHBoxLayout;
     pbProgresso = new BarraProgresso(this);
