@@ -3,9 +3,16 @@
 // (CLOCK_MONOTONIC, ms), until it is terminated. A gap it shares with the window's thread on the
 // same processor was imposed by the machine (the host pausing that virtual processor), not by the
 // program measured.
+//
+// The host also slows a processor without pausing it: then a sleeper still wakes on time, while
+// a few microseconds of work take milliseconds, and the guest counts them as the running thread's
+// CPU time and samples. So at every tick it also does a fixed piece of arithmetic (about 50 us
+// here, measured at start) and prints the piece as a gap when it took longer than
+// kLimiarPecaMs: the processor was not the guest's for that long.
 //   tique_referencia PERIOD_MS THRESHOLD_MS [CPU]
 #include <sched.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +21,19 @@
 namespace {
 
 volatile std::sig_atomic_t parar = 0;
+volatile double sumidouro = 0;
+
+// A piece this much longer than its best time cannot be the guest's own doing (the reference
+// wins the processor back from any busy thread within a scheduler's slice, well under this).
+constexpr double kLimiarPecaMs = 2.0;
+
+void peca(long voltas)
+{
+    double x = 0;
+    for (long i = 0; i < voltas; ++i)
+        x += double(i) * 0.5;
+    sumidouro = x;
+}
 
 double agoraMs()
 {
@@ -43,6 +63,15 @@ int main(int argc, char** argv)
     const double limiar = std::atof(argv[2]);
     std::signal(SIGTERM, [](int) { parar = 1; });
     const timespec espera{periodo / 1000, (periodo % 1000) * 1000000};
+    // About 50 us of arithmetic: the number of turns from the best of a few tries.
+    long voltas = 10000;
+    double melhor = 1e9;
+    for (int i = 0; i < 50; ++i) {
+        const double de = agoraMs();
+        peca(voltas);
+        melhor = std::min(melhor, agoraMs() - de);
+    }
+    voltas = std::max(1000L, long(double(voltas) * 0.05 / std::max(melhor, 1e-3)));
     std::printf("pronto\n");
     std::fflush(stdout);
     double ultimo = agoraMs();
@@ -53,7 +82,12 @@ int main(int argc, char** argv)
             std::printf("%.3f %.3f\n", ultimo, agora);
             std::fflush(stdout);
         }
-        ultimo = agora;
+        peca(voltas);
+        ultimo = agoraMs();
+        if (ultimo - agora > kLimiarPecaMs) {
+            std::printf("%.3f %.3f\n", agora, ultimo);
+            std::fflush(stdout);
+        }
     }
     return 0;
 }

@@ -51,6 +51,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -225,6 +226,9 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
     for (int r = 0; r < rodadas; ++r) {
         QFile::remove(arquivo);
         PausasJanela medidor(10);
+        // The state a click leaves the window in for the run: the folder's box shut, so no caret
+        // blinks in it.
+        janela.GroupBox1->setEnabled(false);
         medidor.iniciar();
         QElapsedTimer t;
         t.start();
@@ -531,6 +535,9 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                     QStringLiteral("Verificando restauração")))
                 inicioVerificacao = segundosDesde(t);
         });
+        // The state a click leaves the window in for the run: the folder's box shut, so no caret
+        // blinks in it.
+        janela.GroupBox1->setEnabled(false);
         t.start();
         medidor.iniciar();
         relogio.start(10);
