@@ -23,9 +23,10 @@ namespace {
 volatile std::sig_atomic_t parar = 0;
 volatile double sumidouro = 0;
 
-// A piece this much longer than its best time cannot be the guest's own doing (the reference
-// wins the processor back from any busy thread within a scheduler's slice, well under this).
-constexpr double kLimiarPecaMs = 2.0;
+// Longer than the guest's own doing can make a 50 us piece: the reference, a sleeper, wins the
+// processor back from busy threads within a scheduler's slice or two (1.5 ms each on two
+// processors).
+constexpr double kLimiarPecaMs = 5.0;
 
 void peca(long voltas)
 {

@@ -16,10 +16,17 @@ void prepararProcessoFerramenta(QProcess& processo)
     processo.setChildProcessModifier([pai] {
         // In the child, before the tool starts: only async-signal-safe calls.
         ::umask(077);
+        ::nice(kReducaoPrioridadeFerramenta);
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != pai) // the program died before the line above took effect
             ::_exit(127);
     });
+}
+
+void reduzirPrioridadeDestaThread()
+{
+    // A lower priority is always allowed; failing to lower it changes nothing but the speed.
+    (void)::nice(kReducaoPrioridadeFerramenta);
 }
 
 } // namespace zelt

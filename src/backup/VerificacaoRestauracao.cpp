@@ -115,6 +115,8 @@ void VerificacaoRestauracao::iniciar(const OpcoesVerificacao& opcoes)
     m_pasta = QFile::decodeName(modelo);
 
     m_hash = std::thread([this, base, arquivo = opcoes.arquivoBackup] {
+        // Never urgent: it has the whole restore to end in, and the window comes first.
+        reduzirPrioridadeDestaThread();
         // Copies left by a program that died hold password hashes and take room: they go, off
         // the caller's thread.
         removerCopiasAbandonadas(base);

@@ -3,6 +3,7 @@
 
 #include "backup/GbakRunner.h"
 #include "backup/LocalizadorGbak.h"
+#include "backup/ProcessoFerramenta.h"
 #include "platform/ArquivoSeguro.h"
 #include "support/BancoTeste.h"
 
@@ -17,9 +18,11 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <functional>
+#include <sys/resource.h>
 
 using namespace zelt;
 using namespace zelt::teste;
@@ -167,6 +170,19 @@ TEST_F(RunnerTeste, TheWholeOutputIsKeptOnlyWhenAskedFor)
     EXPECT_TRUE(r.saida.isEmpty());
     EXPECT_TRUE(recebido.contains(QStringLiteral("bytes written")));
     EXPECT_EQ(r.bytesInformados, 6);
+}
+
+TEST_F(RunnerTeste, TheToolRunsBelowTheProgramsCpuPriority)
+{
+    GbakRunner runner;
+    const ResultadoGbak r = executar(runner, opcoesFerramenta(QStringLiteral("gbak_prioridade.sh")));
+    ASSERT_TRUE(r.sucesso) << r.motivo().toStdString();
+    errno = 0;
+    const int propria = ::getpriority(PRIO_PROCESS, 0);
+    ASSERT_EQ(errno, 0);
+    const int esperada = std::min(19, propria + kReducaoPrioridadeFerramenta);
+    EXPECT_TRUE(r.saida.contains(QStringLiteral("gbak:nice %1\n").arg(esperada)))
+        << r.saida.toStdString();
 }
 
 TEST_F(RunnerTeste, OutputArrivesInWholeLinesWithTheBackupsOwnName)
