@@ -22,17 +22,19 @@ void EstiloEmFaixas::drawComplexControl(ComplexControl controle, const QStyleOpt
                                         QPainter* pintor, const QWidget* widget) const
 {
     const QRect area = opcao->rect;
-    if (area.height() <= kAlturaFaixa) {
+    const qreal escala = pintor->device() ? pintor->device()->devicePixelRatioF() : 1.0;
+    // The fills count the device's rows, not the widget's.
+    const int altura = std::max(1, int(kAlturaFaixa / escala));
+    if (area.height() <= altura) {
         QProxyStyle::drawComplexControl(controle, opcao, pintor, widget);
         return;
     }
     // Each band is the whole control drawn on a picture as tall as the band, which bounds every
     // fill, then laid on the painter. Clipping the painter instead would not do: the style sets
     // clips of its own, and its translucent strokes would be drawn once per band.
-    const qreal escala = pintor->device() ? pintor->device()->devicePixelRatioF() : 1.0;
-    for (int topo = area.top(); topo <= area.bottom(); topo += kAlturaFaixa) {
+    for (int topo = area.top(); topo <= area.bottom(); topo += altura) {
         const QRect faixa(area.left(), topo, area.width(),
-                          std::min(kAlturaFaixa, area.bottom() - topo + 1));
+                          std::min(altura, area.bottom() - topo + 1));
         QImage imagem(faixa.size() * escala, QImage::Format_ARGB32_Premultiplied);
         imagem.setDevicePixelRatio(escala);
         imagem.fill(Qt::transparent);

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSemaphore>
@@ -57,6 +58,8 @@ private:
     QSemaphore m_liberar;
 };
 
+// How long painting the widget takes, at the screen's density (ctest runs these tests once more
+// on a screen scaled twice, QT_SCALE_FACTOR=2).
 qint64 msParaDesenhar(QWidget& widget)
 {
     QElapsedTimer relogio;
@@ -83,15 +86,12 @@ TEST(EstiloEmFaixas, AScrollBarInBandsIsPaintedWithoutWaitingForQtsSharedThreadP
 
 TEST(EstiloEmFaixas, BandsLookTheSameAsOnePass)
 {
-    LogAlto log;
-    log.log.verticalScrollBar()->setValue(150);
+    LogAlto sem, com;
+    EstiloEmFaixas::aplicarAsBarras(com.log);
+    for (LogAlto* log : {&sem, &com})
+        log->barra().setValue(150);
     QApplication::processEvents();
-    const QImage umaVez = log.barra().grab().toImage();
-
-    EstiloEmFaixas::aplicarAsBarras(log.log);
-    QApplication::processEvents();
-    const QImage emFaixas = log.barra().grab().toImage();
-
+    const QImage umaVez = sem.barra().grab().toImage();
     ASSERT_FALSE(umaVez.isNull());
-    EXPECT_EQ(umaVez, emFaixas);
+    EXPECT_EQ(umaVez, com.barra().grab().toImage());
 }
