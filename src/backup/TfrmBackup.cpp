@@ -42,6 +42,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace zelt {
 
 namespace {
@@ -169,6 +171,13 @@ void TfrmBackup::montarTela()
     // quarter of a second was a fifth of a short run); the estimate itself costs microseconds.
     m_timerProgresso->setInterval(100);
     connect(m_timerProgresso, &QTimer::timeout, this, [this] { atualizarProgresso(); });
+    m_timerLog = new QTimer(this);
+    m_timerLog->setSingleShot(true);
+    m_timerLog->setInterval(0);
+    connect(m_timerLog, &QTimer::timeout, this, [this] {
+        if (descarregarLog(kLinhasLogPorVez))
+            m_timerLog->start();
+    });
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -596,15 +605,40 @@ void TfrmBackup::acrescentarAoLog(const QString& texto)
     m_logPendente += texto;
 }
 
-void TfrmBackup::descarregarLog()
+bool TfrmBackup::descarregarLog(int maximoLinhas)
 {
     if (m_logPendente.isEmpty())
-        return;
+        return false;
+    // gbak writes most of its lines in two bursts, the definitions at the start and at the end
+    // of a backup (about 140 lines each): laid out in one go, each was the longest stretch of
+    // the window's thread in a run. A few lines at a time, the window paints in between.
+    qsizetype fim = -1;
+    for (int i = 0; i < maximoLinhas; ++i) {
+        const qsizetype proxima = m_logPendente.indexOf(u'\n', fim + 1);
+        if (proxima < 0)
+            break;
+        fim = proxima;
+    }
+    QString linhas;
+    if (fim < 0 || fim + 1 >= m_logPendente.size()) {
+        linhas = std::exchange(m_logPendente, QString());
+    } else {
+        linhas = m_logPendente.left(fim + 1);
+        m_logPendente.remove(0, fim + 1);
+    }
     // The runner hands whole lines; the final line break would only add an empty line.
-    if (m_logPendente.endsWith(u'\n'))
-        m_logPendente.chop(1);
-    mmBkp->appendPlainText(m_logPendente);
-    m_logPendente.clear();
+    if (linhas.endsWith(u'\n'))
+        linhas.chop(1);
+    mmBkp->appendPlainText(linhas);
+    return !m_logPendente.isEmpty();
+}
+
+void TfrmBackup::descarregarLogInteiro()
+{
+    m_timerLog->stop();
+    // What follows in the log comes after the tool's last line; the window keeps painting.
+    while (descarregarLog(kLinhasLogPorVez))
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
 void TfrmBackup::reabrirConexaoPrincipal()
@@ -894,7 +928,8 @@ void TfrmBackup::progressoLinhas(const QString& texto)
 
 void TfrmBackup::atualizarProgresso()
 {
-    descarregarLog();
+    if (descarregarLog(kLinhasLogPorVez))
+        m_timerLog->start();
     const EstimativaProgresso::Estado estado = m_estimativa.estado(m_relogioProgresso.elapsed());
     if (estado.percentual >= 0)
         pbProgresso->definirValor(estado.percentual);
@@ -916,7 +951,7 @@ void TfrmBackup::mostrarTempo(const QString& texto)
 void TfrmBackup::terminarProgresso(bool gravarCurva)
 {
     m_timerProgresso->stop();
-    descarregarLog();
+    descarregarLogInteiro();
     const qint64 decorrido = m_relogioProgresso.elapsed();
     m_estimativa.terminar(decorrido);
     if (gravarCurva) {

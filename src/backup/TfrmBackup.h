@@ -58,6 +58,9 @@ class TfrmBackup : public TfMdiChild
 {
     Q_OBJECT
 public:
+    // The most of the tool's lines laid into the log at one turn of the event loop.
+    static constexpr int kLinhasLogPorVez = 25;
+
     explicit TfrmBackup(QWidget* dono = nullptr, const QString& caminhoTela = {},
                         AmbienteBackup ambiente = {});
     ~TfrmBackup() override;
@@ -161,7 +164,9 @@ private:
     void ligarEventos();
     void estadoExecutando(bool executando);
     void acrescentarAoLog(const QString& texto);
-    void descarregarLog();
+    // Moves at most maximoLinhas of the waiting lines into the log; true when some still wait.
+    bool descarregarLog(int maximoLinhas);
+    void descarregarLogInteiro();
     void registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo = {});
     void mostrarResumo();
     void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);
@@ -196,6 +201,7 @@ private:
     QString m_logPendente; // the tool's lines not yet in the log (see acrescentarAoLog)
     QElapsedTimer m_relogioProgresso;
     QTimer* m_timerProgresso;
+    QTimer* m_timerLog; // the rest of a burst of the tool's lines, a few at a time
     QList<DesfechoBanco> m_resumo;
     bool m_emExecucao = false;
     bool m_fecharAoTerminar = false;

@@ -37,6 +37,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -653,6 +654,41 @@ TEST_F(BackupTeste, WithAnAccessServerTheToolGetsThePasswordItGaveForTheChosenDa
                   QStringLiteral("ISC_USER=SYSDBA\nISC_PASSWORD=") + caso.senhaEsperada + u'\n');
         EXPECT_FALSE(janela->mmBkp->toPlainText().contains(caso.senhaEsperada));
     }
+}
+
+TEST_F(BackupTeste, BurstsOfTheToolsLinesGoIntoTheLogAFewAtATimeAndWhole)
+{
+    InstalacaoBackupTeste instalacao;
+    instalarFerramenta(QStringLiteral("gbak_rajada.sh"), instalacao.instalacao().pasta());
+    auto janela = abrir();
+    int blocos = janela->mmBkp->blockCount();
+    int maiorAcrescimo = 0;
+    int acrescimos = 0;
+    QObject::connect(janela->mmBkp->document(), &QTextDocument::blockCountChanged, janela.get(),
+                     [&](int agora) {
+                         maiorAcrescimo = std::max(maiorAcrescimo, agora - blocos);
+                         blocos = agora;
+                         ++acrescimos;
+                     });
+    const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("R.fbk"));
+    ASSERT_TRUE(
+        janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
+
+    // Every line, once and in order, the last one included...
+    QStringList esperadas;
+    for (int i = 1; i <= 150; ++i)
+        esperadas << QStringLiteral("gbak:    writing domain DOMINIO_%1").arg(i);
+    for (int i = 1; i <= 150; ++i)
+        esperadas << QStringLiteral("gbak:    writing index INDICE_%1").arg(i);
+    esperadas << QStringLiteral("gbak:closing file, committing, and finishing. 6 bytes written");
+    const QStringList memo = linhasMemo(*janela);
+    const qsizetype inicio = memo.indexOf(esperadas.first());
+    ASSERT_GE(inicio, 0) << memo.join(u'\n').toStdString();
+    EXPECT_EQ(memo.mid(inicio, esperadas.size()), esperadas);
+    EXPECT_EQ(memo.count(esperadas.last()), 1);
+    // ...laid in a few at a time, however fast they came.
+    EXPECT_LE(maiorAcrescimo, TfrmBackup::kLinhasLogPorVez);
+    EXPECT_GE(acrescimos, int(esperadas.size()) / TfrmBackup::kLinhasLogPorVez);
 }
 
 TEST_F(BackupTeste, CancelStopsTheToolRemovesItsFileAndShowsNoDialog)
