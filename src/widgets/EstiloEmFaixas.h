@@ -13,8 +13,8 @@ namespace zelt {
 // a tool keeps both processors busy, the pool's threads wait for a processor too: the backup
 // window's thread waited 20 to 50 ms, doing nothing, for its log's scroll bar to be painted. In
 // bands of kAlturaFaixa rows of the screen every fill stays on the painting thread. Fusion's
-// scroll bar waited with bands of 64 rows and more at density 1, of 48 at densities 1.5 and 2,
-// never with 32; painting it in bands of 32 takes as long as in one pass (about 0.3 ms here).
+// scroll bar waited with bands of 96 rows at density 1 and of 48 at densities 1.5 and 2, never
+// with 32; painting it in bands of 32 takes as long as in one pass (about 0.3 ms here).
 // For tall controls repainted often during long work.
 class EstiloEmFaixas : public QProxyStyle
 {
