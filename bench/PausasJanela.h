@@ -48,7 +48,8 @@ public:
         bool referenciaOk = false;  // false: a reference did not run, maiorPropria == maiorBruta
         double maiorAmostrada = -1; // the most the window thread's code ran within one gap,
                                     // from samples of its running time (AmostrasDaThread): the
-                                    // host's pauses do not count there; -1: not available
+                                    // host's pauses do not count there, a processor it slows
+                                    // does (an upper bound); -1: not available
     };
 
     explicit PausasJanela(int periodoMs = 5) : periodoMs_(periodoMs)

@@ -36,6 +36,13 @@ void peca(long voltas)
     sumidouro = x;
 }
 
+// A stretch the reference could not run (or ran far too slowly), for the meter.
+void informar(double de, double ate)
+{
+    std::printf("%.3f %.3f\n", de, ate);
+    std::fflush(stdout);
+}
+
 double agoraMs()
 {
     timespec t{};
@@ -79,16 +86,12 @@ int main(int argc, char** argv)
     while (!parar) {
         nanosleep(&espera, nullptr);
         const double agora = agoraMs();
-        if (agora - ultimo > limiar) {
-            std::printf("%.3f %.3f\n", ultimo, agora);
-            std::fflush(stdout);
-        }
+        if (agora - ultimo > limiar)
+            informar(ultimo, agora);
         peca(voltas);
         ultimo = agoraMs();
-        if (ultimo - agora > kLimiarPecaMs) {
-            std::printf("%.3f %.3f\n", agora, ultimo);
-            std::fflush(stdout);
-        }
+        if (ultimo - agora > kLimiarPecaMs)
+            informar(agora, ultimo);
     }
     return 0;
 }

@@ -201,6 +201,13 @@ QString textoPausa(const PausasJanela::Resumo& p)
         .arg(p.maiorAmostrada, 0, 'f', 0);
 }
 
+// The state a click leaves the window in for a run, for the runs of EfetuarBackup on its own:
+// the folder's box shut, so no caret blinks in it.
+void comoNoClique(TfrmBackup& janela)
+{
+    janela.GroupBox1->setEnabled(false);
+}
+
 int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
 {
     const QString banco = QDir(pasta).filePath(QStringLiteral("PRINCIPAL.FDB"));
@@ -226,9 +233,7 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
     for (int r = 0; r < rodadas; ++r) {
         QFile::remove(arquivo);
         PausasJanela medidor(10);
-        // The state a click leaves the window in for the run: the folder's box shut, so no caret
-        // blinks in it.
-        janela.GroupBox1->setEnabled(false);
+        comoNoClique(janela);
         medidor.iniciar();
         QElapsedTimer t;
         t.start();
@@ -535,9 +540,7 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                     QStringLiteral("Verificando restauração")))
                 inicioVerificacao = segundosDesde(t);
         });
-        // The state a click leaves the window in for the run: the folder's box shut, so no caret
-        // blinks in it.
-        janela.GroupBox1->setEnabled(false);
+        comoNoClique(janela);
         t.start();
         medidor.iniciar();
         relogio.start(10);

@@ -12,6 +12,22 @@
 
 namespace zelt {
 
+namespace {
+
+// Lowers task (a process, or on Linux one thread; 0: the calling thread) to
+// kReducaoPrioridadeFerramenta below the calling thread. A lower priority is always allowed;
+// failing to lower it changes nothing but the speed.
+void reduzirPrioridade(id_t tarefa)
+{
+    errno = 0;
+    const int propria = ::getpriority(PRIO_PROCESS, 0);
+    if (errno == 0)
+        (void)::setpriority(PRIO_PROCESS, tarefa,
+                            std::min(19, propria + kReducaoPrioridadeFerramenta));
+}
+
+} // namespace
+
 void prepararProcessoFerramenta(QProcess& processo)
 {
     processo.setStandardInputFile(QProcess::nullDevice());
@@ -28,19 +44,14 @@ void prepararProcessoFerramenta(QProcess& processo)
     // processors (60 ms seen), and the window with it. The tool creates its threads later, from
     // its lowered main thread.
     QObject::connect(&processo, &QProcess::started, &processo, [&processo] {
-        const auto pid = id_t(processo.processId());
-        errno = 0;
-        const int propria = ::getpriority(PRIO_PROCESS, 0);
-        if (pid > 0 && errno == 0)
-            (void)::setpriority(PRIO_PROCESS, pid,
-                                std::min(19, propria + kReducaoPrioridadeFerramenta));
+        if (const qint64 pid = processo.processId(); pid > 0)
+            reduzirPrioridade(id_t(pid));
     });
 }
 
 void reduzirPrioridadeDestaThread()
 {
-    // A lower priority is always allowed; failing to lower it changes nothing but the speed.
-    (void)::nice(kReducaoPrioridadeFerramenta);
+    reduzirPrioridade(0);
 }
 
 } // namespace zelt

@@ -174,10 +174,7 @@ void TfrmBackup::montarTela()
     m_timerLog = new QTimer(this);
     m_timerLog->setSingleShot(true);
     m_timerLog->setInterval(0);
-    connect(m_timerLog, &QTimer::timeout, this, [this] {
-        if (descarregarLog(kLinhasLogPorVez))
-            m_timerLog->start();
-    });
+    connect(m_timerLog, &QTimer::timeout, this, [this] { descarregarParteDoLog(); });
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -605,7 +602,7 @@ void TfrmBackup::acrescentarAoLog(const QString& texto)
     m_logPendente += texto;
 }
 
-bool TfrmBackup::descarregarLog(int maximoLinhas)
+bool TfrmBackup::descarregarLog()
 {
     if (m_logPendente.isEmpty())
         return false;
@@ -613,7 +610,7 @@ bool TfrmBackup::descarregarLog(int maximoLinhas)
     // of a backup (about 140 lines each): laid out in one go, each was the longest stretch of
     // the window's thread in a run. A few lines at a time, the window paints in between.
     qsizetype fim = -1;
-    for (int i = 0; i < maximoLinhas; ++i) {
+    for (int i = 0; i < kLinhasLogPorVez; ++i) {
         const qsizetype proxima = m_logPendente.indexOf(u'\n', fim + 1);
         if (proxima < 0)
             break;
@@ -633,11 +630,17 @@ bool TfrmBackup::descarregarLog(int maximoLinhas)
     return !m_logPendente.isEmpty();
 }
 
+void TfrmBackup::descarregarParteDoLog()
+{
+    if (descarregarLog())
+        m_timerLog->start();
+}
+
 void TfrmBackup::descarregarLogInteiro()
 {
     m_timerLog->stop();
     // What follows in the log comes after the tool's last line; the window keeps painting.
-    while (descarregarLog(kLinhasLogPorVez))
+    while (descarregarLog())
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -928,8 +931,7 @@ void TfrmBackup::progressoLinhas(const QString& texto)
 
 void TfrmBackup::atualizarProgresso()
 {
-    if (descarregarLog(kLinhasLogPorVez))
-        m_timerLog->start();
+    descarregarParteDoLog();
     const EstimativaProgresso::Estado estado = m_estimativa.estado(m_relogioProgresso.elapsed());
     if (estado.percentual >= 0)
         pbProgresso->definirValor(estado.percentual);

@@ -164,8 +164,12 @@ private:
     void ligarEventos();
     void estadoExecutando(bool executando);
     void acrescentarAoLog(const QString& texto);
-    // Moves at most maximoLinhas of the waiting lines into the log; true when some still wait.
-    bool descarregarLog(int maximoLinhas);
+    // Moves at most kLinhasLogPorVez of the waiting lines into the log; true when some still
+    // wait.
+    bool descarregarLog();
+    // The same, and the rest at the next turn of the event loop.
+    void descarregarParteDoLog();
+    // All of them, with the window painting in between.
     void descarregarLogInteiro();
     void registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo = {});
     void mostrarResumo();
