@@ -3,9 +3,11 @@
 // Samples of one thread's running time: the kernel's CPU clock, once per millisecond the thread
 // runs. A sample is taken only while the thread runs on a processor that runs. The thread's
 // own CPU clock, on a virtual machine, goes on while the host holds the processor, so a gap
-// the host imposed can look busy; a pause of the host takes no samples. A processor the host
-// only slows goes on taking them at the same rate, so the count of samples in a stretch is an
-// upper bound of how long the thread's code ran in it (to a millisecond).
+// the host imposed can look busy; a long pause of the host takes one sample at most. The host
+// also holds a processor for a few milliseconds at a time, over and over, and the sample due in
+// such a hold is taken as soon as it ends: a thread that works through many of them gathers about
+// a sample per hold. So the count of samples in a stretch is an upper bound of how long the
+// thread's code ran in it (to a millisecond).
 
 #include <linux/perf_event.h>
 #include <sys/ioctl.h>

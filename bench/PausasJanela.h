@@ -4,13 +4,14 @@
 //
 // A timer ticks on the window's thread; every gap between two ticks is kept with its start, its
 // end and the processor the thread ran on before and after it. Beside it one reference process
-// per processor (tique_referencia, held on that processor) ticks with the same period and
-// reports its own long gaps. On the machines this runs on, an idle process already sees gaps of
-// 50 to 160 ms: the host pauses one virtual processor at a time, and every process on it stops
-// at the same moment while the other processor runs on. So the window's raw longest gap says
-// more about the host than about the program. The part of a window gap that the reference on the
-// window thread's processor shared was imposed by the host; what is left is the window's own
-// stall. Both are reported, with the window thread's CPU time within its own longest gap.
+// per processor (tique_referencia, held on that processor) sleeps 1 ms at a time and reports the
+// gaps it could not run for. On the machines this runs on, an idle process already sees gaps of
+// 50 to 160 ms, and many of a few milliseconds: the host holds one virtual processor at a time,
+// and every process on it stops at the same moment while the other processor runs on. So the
+// window's raw longest gap says more about the host than about the program. The part of a window
+// gap that the reference on the window thread's processor shared was imposed by the host; what is
+// left is the window's own stall. Both are reported, with the window thread's CPU time within its
+// own longest gap.
 
 #include "AmostrasDaThread.h"
 
@@ -47,10 +48,14 @@ public:
                                     // its processor waits while the window's thread works there)
         bool referenciaOk = false;  // false: a reference did not run, maiorPropria == maiorBruta
         double maiorAmostrada = -1; // the most the window thread's code ran within one gap,
-                                    // from samples of its running time (AmostrasDaThread): the
-                                    // host's pauses do not count there, a processor it slows
-                                    // does (an upper bound); -1: not available
+                                    // from samples of its running time (AmostrasDaThread), an
+                                    // upper bound; -1: not available
     };
+
+    // The reference's period and the shortest gap it reports (see tique_referencia.cpp): fine
+    // enough for the host's short holds, above what the guest's scheduler makes a sleeper wait.
+    static constexpr double kPeriodoReferenciaMs = 1.0;
+    static constexpr double kLimiarReferenciaMs = 3.0;
 
     explicit PausasJanela(int periodoMs = 5) : periodoMs_(periodoMs)
     {
@@ -80,8 +85,8 @@ public:
         for (long p = 0; p < processadores; ++p) {
             auto referencia = std::make_unique<QProcess>();
             referencia->start(QStringLiteral(ZELT_TIQUE_REFERENCIA),
-                              {QString::number(periodoMs_), QString::number(periodoMs_ * 2),
-                               QString::number(p)});
+                              {QString::number(kPeriodoReferenciaMs),
+                               QString::number(kLimiarReferenciaMs), QString::number(p)});
             referenciaOk_ = referenciaOk_ && referencia->waitForReadyRead(5000) &&
                             referencia->readLine() == "pronto\n";
             referencias_.push_back(std::move(referencia));

@@ -1,47 +1,31 @@
 // A reference for the window benchmarks: a process of its own, held on one processor, that sleeps
-// a fixed period in a loop and prints every gap longer than the threshold as "start end"
-// (CLOCK_MONOTONIC, ms), until it is terminated. A gap it shares with the window's thread on the
-// same processor was imposed by the machine (the host pausing that virtual processor), not by the
-// program measured.
+// a short period in a loop and keeps every gap longer than the threshold; when it is terminated it
+// prints them as "start end" (CLOCK_MONOTONIC, ms). A gap it shares with the window's thread on
+// the same processor was imposed by the machine (the host holding that virtual processor), not by
+// the program measured.
 //
-// The host also slows a processor without pausing it: then a sleeper still wakes on time, while
-// a few microseconds of work take milliseconds, and the guest counts them as the running thread's
-// CPU time and samples. So at every tick it also does a fixed piece of arithmetic (about 50 us
-// here, measured at start) and prints the piece as a gap when it took longer than
-// kLimiarPecaMs: the processor was not the guest's for that long.
-//   tique_referencia PERIOD_MS THRESHOLD_MS [CPU]
+// The host holds a processor in stretches of a few milliseconds as well as in long ones: a thread
+// that works through such stretches looks slowed, and the guest counts the held time as that
+// thread's CPU time. A sleeper with a 10 ms period still woke within its 20 ms threshold then and
+// saw nothing; with a period of 1 ms and a threshold of 3 ms it is held with the worker. The
+// threshold stays above what the guest's own scheduler can make a sleeper wait behind a busy
+// thread (a slice, 1.5 ms on two processors): measured with a busy piece of 35 ms on the same
+// processor, the reference's gaps never covered more of it than the host had taken.
+//
+// The gaps wait in memory: a pipe that filled during a run would hold the reference too.
+//   tique_referencia PERIOD_MS THRESHOLD_MS [CPU]   (fractions of a millisecond allowed)
 #include <sched.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <utility>
+#include <vector>
 
 namespace {
 
 volatile std::sig_atomic_t parar = 0;
-volatile double sumidouro = 0;
-
-// Longer than the guest's own doing can make a 50 us piece: the reference, a sleeper, wins the
-// processor back from busy threads within a scheduler's slice or two (1.5 ms each on two
-// processors).
-constexpr double kLimiarPecaMs = 5.0;
-
-void peca(long voltas)
-{
-    double x = 0;
-    for (long i = 0; i < voltas; ++i)
-        x += double(i) * 0.5;
-    sumidouro = x;
-}
-
-// A stretch the reference could not run (or ran far too slowly), for the meter.
-void informar(double de, double ate)
-{
-    std::printf("%.3f %.3f\n", de, ate);
-    std::fflush(stdout);
-}
 
 double agoraMs()
 {
@@ -67,19 +51,17 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    const long periodo = std::atol(argv[1]);
+    const double periodoMs = std::atof(argv[1]);
     const double limiar = std::atof(argv[2]);
-    std::signal(SIGTERM, [](int) { parar = 1; });
-    const timespec espera{periodo / 1000, (periodo % 1000) * 1000000};
-    // About 50 us of arithmetic: the number of turns from the best of a few tries.
-    long voltas = 10000;
-    double melhor = 1e9;
-    for (int i = 0; i < 50; ++i) {
-        const double de = agoraMs();
-        peca(voltas);
-        melhor = std::min(melhor, agoraMs() - de);
+    if (periodoMs <= 0 || limiar <= periodoMs) {
+        std::fprintf(stderr, "tique_referencia: the threshold must exceed a positive period\n");
+        return 2;
     }
-    voltas = std::max(1000L, long(double(voltas) * 0.05 / std::max(melhor, 1e-3)));
+    std::signal(SIGTERM, [](int) { parar = 1; });
+    const long periodoNs = long(periodoMs * 1e6);
+    const timespec espera{periodoNs / 1000000000L, periodoNs % 1000000000L};
+    std::vector<std::pair<double, double>> lacunas;
+    lacunas.reserve(1 << 16); // growing it during a run would be a stretch of the reference's own
     std::printf("pronto\n");
     std::fflush(stdout);
     double ultimo = agoraMs();
@@ -87,11 +69,10 @@ int main(int argc, char** argv)
         nanosleep(&espera, nullptr);
         const double agora = agoraMs();
         if (agora - ultimo > limiar)
-            informar(ultimo, agora);
-        peca(voltas);
-        ultimo = agoraMs();
-        if (ultimo - agora > kLimiarPecaMs)
-            informar(agora, ultimo);
+            lacunas.emplace_back(ultimo, agora);
+        ultimo = agora;
     }
+    for (const auto& [de, ate] : lacunas)
+        std::printf("%.3f %.3f\n", de, ate);
     return 0;
 }
