@@ -26,12 +26,18 @@
 //   (d) the longest gap between two 10 ms ticks of the window's event loop over those window
 //       runs (target: <= 50 ms), raw and less what the reference process shared.
 //
-//   bench_backup [--rodadas N] [--pasta DIR] [--so-backup | --so-arquivo | --verificacao]
+//   With --janela-de-controle, a bare window in a process of its own is refreshed beside every
+//   window run and measured the same way (JanelaDeControle.h): what the machine does to any
+//   window at that moment.
+//
+//   bench_backup [--rodadas N] [--pasta DIR] [--so-backup | --so-arquivo | --verificacao
+//                [--janela-de-controle]]
 //
 // The database is built once into DIR (default /tmp/zelt-bench-backup) and reused.
 
 #include "../MemoriaProcesso.h"
 #include "../Mediana.h"
+#include "JanelaDeControle.h"
 #include "PausasJanela.h"
 #include "backup/ArquivoTabelaLog.h"
 #include "backup/EstimativaProgresso.h"
@@ -464,8 +470,23 @@ int rodarComando(const QString& comando)
     return std::system(comando.toLocal8Bit().constData());
 }
 
+// The control's figures beside a window run's, when it ran.
+QString textoControle(const std::optional<bench::JanelaDeControle::Resumo>& c)
+{
+    if (!c)
+        return {};
+    if (!c->ok)
+        return QStringLiteral("; the control window failed");
+    return QStringLiteral("; a bare control window meanwhile: own %1 ms (raw %2 ms, %3 ms of its "
+                          "CPU, sampled %4 ms)")
+        .arg(c->propria, 0, 'f', 0)
+        .arg(c->bruta, 0, 'f', 0)
+        .arg(c->cpu, 0, 'f', 0)
+        .arg(c->amostrada, 0, 'f', 0);
+}
+
 int medirVerificacao(const QString& pasta, const QString& modelo, const QString& programa,
-                     int rodadas)
+                     int rodadas, bool comControle)
 {
     const QString banco = QDir(pasta).filePath(QStringLiteral("PRINCIPAL.FDB"));
     QFile::remove(banco);
@@ -502,7 +523,28 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     // Window runs of EfetuarBackup (backup + verification), one more than the rounds: the first
     // leaves the curves, each later one is read against the run before it (its "second run").
     double maiorGap = 0, maiorBruta = 0, maiorReferencia = 0, maiorOcupada = 0,
-           maiorAmostrada = 0;
+           maiorAmostrada = 0, maiorControle = -1;
+    int controlesQueFalharam = 0;
+    // The control beside one measured stretch: started before the window's meter, stopped after.
+    std::optional<bench::JanelaDeControle> controle;
+    const auto iniciarControle = [&] {
+        if (!comControle)
+            return;
+        controle.emplace();
+        if (!controle->iniciar())
+            std::printf("the control window did not start\n");
+    };
+    const auto pararControle = [&]() -> std::optional<bench::JanelaDeControle::Resumo> {
+        if (!controle)
+            return std::nullopt;
+        const bench::JanelaDeControle::Resumo c = controle->parar();
+        controle.reset();
+        if (c.ok)
+            maiorControle = std::max(maiorControle, c.propria);
+        else
+            ++controlesQueFalharam;
+        return c;
+    };
     const auto anotarPausa = [&](const PausasJanela::Resumo& p) {
         maiorGap = std::max(maiorGap, p.maiorPropria);
         maiorOcupada = std::max(maiorOcupada, p.maiorOcupada);
@@ -541,6 +583,7 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                 inicioVerificacao = segundosDesde(t);
         });
         comoNoClique(janela);
+        iniciarControle();
         t.start();
         medidor.iniciar();
         relogio.start(10);
@@ -548,6 +591,7 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         const double fim = segundosDesde(t);
         relogio.stop();
         const PausasJanela::Resumo pausa = medidor.parar();
+        const auto pausaControle = pararControle();
         QObject::disconnect(conexao);
         anotarPausa(pausa);
         const bool verificado =
@@ -557,8 +601,9 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                         qPrintable(janela.mmBkp->toPlainText().right(3000)));
             return 1;
         }
-        std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap: %s\n", r,
-                    inicioVerificacao, fim - inicioVerificacao, qPrintable(textoPausa(pausa)));
+        std::printf("window run %d: backup %.2f s, verification %.2f s, longest tick gap: %s%s\n",
+                    r, inicioVerificacao, fim - inicioVerificacao, qPrintable(textoPausa(pausa)),
+                    qPrintable(textoControle(pausaControle)));
         // Each run's curves, for a reader comparing one run's shape with the next.
         const QString curvas = QDir(pastaPrograma).filePath(HistoricoProgresso::kNomeArquivo);
         const QString copiaCurvas = QDir(pasta).filePath(QStringLiteral("curvas-execucao-%1.json").arg(r));
@@ -673,16 +718,19 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
     std::vector<double> tJanela, tAutomatico;
     for (int r = 0; r < rodadas; ++r) {
         PausasJanela::Resumo pausa;
+        std::optional<bench::JanelaDeControle::Resumo> pausaControle;
         const auto pelaJanela = [&]() -> bool {
             limparDestino();
             janela.mmBkp->clear();
             PausasJanela medidor(10);
+            iniciarControle();
             QElapsedTimer t;
             t.start();
             medidor.iniciar();
             janela.btBackupClick();
             tJanela.push_back(segundosDesde(t));
             pausa = medidor.parar();
+            pausaControle = pararControle();
             anotarPausa(pausa);
             if (!janela.mmBkp->toPlainText().contains(QStringLiteral(", verificado)"))) {
                 std::printf("the window's run did not verify:\n%s\n",
@@ -721,10 +769,11 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         const bool ok = r % 2 == 0 ? pelaJanela() && semJanela() : semJanela() && pelaJanela();
         if (!ok)
             return 1;
-        std::printf("round %d (%s first): window run %.2f s (longest tick gap: %s), unattended "
+        std::printf("round %d (%s first): window run %.2f s (longest tick gap: %s%s), unattended "
                     "run %.2f s\n",
                     r + 1, r % 2 == 0 ? "window" : "unattended", tJanela.back(),
-                    qPrintable(textoPausa(pausa)), tAutomatico.back());
+                    qPrintable(textoPausa(pausa)), qPrintable(textoControle(pausaControle)),
+                    tAutomatico.back());
         std::fflush(stdout);
     }
     const double razaoB = mediana(tAutomatico) / mediana(tJanela);
@@ -739,6 +788,14 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
                 "within one gap, sampled: %.0f ms (-1: no sampling)\n",
                 maiorGap, maiorGap <= 50 ? "MET" : "NOT MET", maiorBruta, maiorReferencia,
                 maiorOcupada, maiorAmostrada);
+    if (comControle)
+        std::printf("(d) beside it, a bare control window's longest own gap over the same runs: "
+                    "%.0f ms%s\n",
+                    maiorControle,
+                    controlesQueFalharam == 0
+                        ? ""
+                        : qPrintable(QStringLiteral(" (%1 runs without it: it failed)")
+                                         .arg(controlesQueFalharam)));
     limparDestino();
     janela.close();
     sistema.FecharConexoes();
@@ -756,6 +813,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         argumentos << QString::fromLocal8Bit(argv[i]);
     try {
+        if (argumentos.value(0) == QLatin1String(bench::kArgumentoControle)) {
+            QApplication app(argc, argv);
+            return bench::rodarJanelaDeControle();
+        }
         if (argumentos.value(0) == QStringLiteral("--filho-arquivo")) {
             QCoreApplication app(argc, argv);
             const int resultado =
@@ -781,7 +842,9 @@ int main(int argc, char** argv)
             const qsizetype i = argumentos.indexOf(QStringLiteral("--programa"));
             if (i >= 0)
                 programa = argumentos.value(i + 1);
-            const int resultado = medirVerificacao(pasta, modelo, programa, rodadas);
+            const int resultado =
+                medirVerificacao(pasta, modelo, programa, rodadas,
+                                 argumentos.contains(QStringLiteral("--janela-de-controle")));
             TSistema::descartarAtual();
             return resultado;
         }

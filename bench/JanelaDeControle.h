@@ -1,0 +1,148 @@
+#pragma once
+
+// A control for the window's stalls: a bare window in a process of its own, refreshed as the
+// backup window refreshes during a run, measured with the same meter at the same time.
+//
+// On the machines this runs on, while the tools read and write hundreds of megabytes, ordinary
+// window work in any process takes far longer than it does on a quiet machine: 25 lines added
+// to a plain text log took up to 64 ms of CPU in a bare program during a plain `dd` to disk,
+// against 0.3 ms alone, and no reference sleeper on that processor was held. So the window's own
+// stall is shown beside the control's: where the control stalls as long, the machine did it.
+//
+// The control has the backup window's log (read-only, wrapping, its scroll bars in bands), its
+// progress bar and its time label. Every 100 ms it adds TfrmBackup::kLinhasLogPorVez lines of
+// gbak's kind to the log, moves the bar and rewrites the label, as the window does in the
+// heaviest stretches of a run (the tool's bursts); the log starts again past 600 lines, about a
+// run's length.
+//
+// Parent: JanelaDeControle::iniciar() before the window's meter starts, parar() after it stops.
+// Child: rodarJanelaDeControle(), reached through the benchmark's own "--filho-controle".
+
+#include "PausasJanela.h"
+
+#include "backup/TfrmBackup.h"
+#include "widgets/BarraProgresso.h"
+#include "widgets/EstiloEmFaixas.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QSocketNotifier>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <unistd.h>
+
+#include <cstdio>
+
+namespace zelt::bench {
+
+inline constexpr const char* kArgumentoControle = "--filho-controle";
+
+// The child: shows the control, prints "pronto" once its meter runs, and on a line on its
+// standard input (or its end) prints "own raw cpu sampled" of its longest own gap and exits.
+inline int rodarJanelaDeControle()
+{
+    QWidget janela;
+    janela.resize(720, 480);
+    auto* layout = new QVBoxLayout(&janela);
+    auto* log = new QPlainTextEdit(&janela);
+    log->setReadOnly(true);
+    log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    EstiloEmFaixas::aplicarAsBarras(*log);
+    auto* barra = new BarraProgresso(&janela);
+    barra->setRange(0, 100);
+    auto* tempo = new QLabel(&janela);
+    layout->addWidget(log, 1);
+    layout->addWidget(barra);
+    layout->addWidget(tempo);
+    janela.show();
+    QCoreApplication::processEvents();
+
+    int linha = 0;
+    QTimer atualizacao;
+    QObject::connect(&atualizacao, &QTimer::timeout, [&] {
+        if (log->blockCount() > 600)
+            log->clear();
+        QString linhas;
+        for (int i = 0; i < TfrmBackup::kLinhasLogPorVez; ++i, ++linha) {
+            if (i > 0)
+                linhas += u'\n';
+            linhas += linha % 2 == 0
+                          ? QStringLiteral("gbak:writing data for table TABELA_%1").arg(linha)
+                          : QStringLiteral("gbak:   %1 records written").arg(linha * 137);
+        }
+        log->appendPlainText(linhas);
+        barra->definirValor(linha / 10 % 101);
+        tempo->setText(QStringLiteral("Tempo decorrido %1 s / restante %2 s; %3 registros")
+                           .arg(linha / 250)
+                           .arg(600 - linha / 250)
+                           .arg(linha * 137));
+        if (tempo->sizeHint().width() > tempo->minimumWidth())
+            tempo->setFixedWidth(tempo->sizeHint().width());
+    });
+
+    PausasJanela medidor(10);
+    QSocketNotifier entrada(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&entrada, &QSocketNotifier::activated, [&] {
+        entrada.setEnabled(false);
+        atualizacao.stop();
+        const PausasJanela::Resumo r = medidor.parar();
+        std::printf("%.1f %.1f %.1f %.1f\n", r.maiorPropria, r.maiorBruta, r.cpuDaPropria,
+                    r.maiorAmostrada);
+        std::fflush(stdout);
+        QCoreApplication::quit();
+    });
+    medidor.iniciar();
+    atualizacao.start(100);
+    std::printf("pronto\n");
+    std::fflush(stdout);
+    return QCoreApplication::exec();
+}
+
+// The parent's side: the control running beside one measured stretch of the window.
+class JanelaDeControle
+{
+public:
+    struct Resumo
+    {
+        bool ok = false;
+        double propria = 0, bruta = 0, cpu = 0, amostrada = -1;
+    };
+
+    bool iniciar()
+    {
+        processo_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        processo_.start(QCoreApplication::applicationFilePath(),
+                        {QString::fromLatin1(kArgumentoControle)});
+        return processo_.waitForReadyRead(10000) && processo_.readLine() == "pronto\n";
+    }
+
+    Resumo parar()
+    {
+        Resumo r;
+        processo_.write("fim\n");
+        processo_.closeWriteChannel();
+        if (!processo_.waitForFinished(10000)) {
+            processo_.kill();
+            processo_.waitForFinished(5000);
+            return r;
+        }
+        const QList<QByteArray> campos = processo_.readAllStandardOutput().trimmed().split(' ');
+        if (processo_.exitCode() != 0 || campos.size() != 4)
+            return r;
+        r.ok = true;
+        r.propria = campos[0].toDouble();
+        r.bruta = campos[1].toDouble();
+        r.cpu = campos[2].toDouble();
+        r.amostrada = campos[3].toDouble();
+        return r;
+    }
+
+private:
+    QProcess processo_;
+};
+
+} // namespace zelt::bench
