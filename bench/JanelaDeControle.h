@@ -3,11 +3,11 @@
 // A control for the window's stalls: a bare window in a process of its own, refreshed as the
 // backup window refreshes during a run, measured with the same meter at the same time.
 //
-// On the machines this runs on, while the tools read and write hundreds of megabytes, ordinary
-// window work in any process takes far longer than it does on a quiet machine: 25 lines added
-// to a plain text log took up to 64 ms of CPU in a bare program during a plain `dd` to disk,
-// against 0.3 ms alone, and no reference sleeper on that processor was held. So the window's own
-// stall is shown beside the control's: where the control stalls as long, the machine did it.
+// On the machines this runs on, ordinary window work now and then takes many times as long as it
+// does on a quiet machine, in any process: a bare program adding 25 lines to a plain text log
+// took 0.9 ms at the median and up to 151 ms of CPU, on an idle machine. The reference sleepers
+// take out what the host holds; the control shows what is left for a window that does only what
+// the backup window does at its busiest. Where the control stalls as long, the machine did it.
 //
 // The control has the backup window's log (read-only, wrapping, its scroll bars in bands), its
 // progress bar and its time label. Every 100 ms it adds TfrmBackup::kLinhasLogPorVez lines of

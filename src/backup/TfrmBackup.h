@@ -59,7 +59,7 @@ class TfrmBackup : public TfMdiChild
     Q_OBJECT
 public:
     // The most of the tool's lines laid into the log at one turn of the event loop.
-    static constexpr int kLinhasLogPorVez = 25;
+    static constexpr int kLinhasLogPorVez = 10;
 
     explicit TfrmBackup(QWidget* dono = nullptr, const QString& caminhoTela = {},
                         AmbienteBackup ambiente = {});
