@@ -43,9 +43,9 @@ public:
         double fimDaPropria = 0;    // when that gap ended, in ms from iniciar()
         double cpuDaPropria = 0;    // the window thread's own CPU time within that gap: near the
                                     // gap, the thread was busy; near zero, it was kept waiting
-        double maiorOcupada = 0;    // the most CPU the window's thread used within one gap: work
-                                    // of its own whatever the references saw (the reference on
-                                    // its processor waits while the window's thread works there)
+        double maiorOcupada = 0;    // the most CPU time the window's thread was charged within
+                                    // one gap; the guest charges a hold of the host to the
+                                    // thread that was running, so it counts those holds too
         bool referenciaOk = false;  // false: a reference did not run, maiorPropria == maiorBruta
         double maiorAmostrada = -1; // the most the window thread's code ran within one gap,
                                     // from samples of its running time (AmostrasDaThread), an
