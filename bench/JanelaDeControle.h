@@ -42,7 +42,8 @@ namespace zelt::bench {
 inline constexpr const char* kArgumentoControle = "--filho-controle";
 
 // The child: shows the control, prints "pronto" once its meter runs, and on a line on its
-// standard input (or its end) prints "own raw cpu sampled" of its longest own gap and exits.
+// standard input (or its end) prints "own raw cpu sampled queued" of its longest own gap and
+// exits.
 inline int rodarJanelaDeControle()
 {
     QWidget janela;
@@ -90,8 +91,8 @@ inline int rodarJanelaDeControle()
         entrada.setEnabled(false);
         atualizacao.stop();
         const PausasJanela::Resumo r = medidor.parar();
-        std::printf("%.1f %.1f %.1f %.1f\n", r.maiorPropria, r.maiorBruta, r.cpuDaPropria,
-                    r.maiorAmostrada);
+        std::printf("%.1f %.1f %.1f %.1f %.1f\n", r.maiorPropria, r.maiorBruta, r.cpuDaPropria,
+                    r.maiorAmostrada, r.filaDaPropria);
         std::fflush(stdout);
         QCoreApplication::quit();
     });
@@ -109,7 +110,7 @@ public:
     struct Resumo
     {
         bool ok = false;
-        double propria = 0, bruta = 0, cpu = 0, amostrada = -1;
+        double propria = 0, bruta = 0, cpu = 0, amostrada = -1, fila = -1;
     };
 
     bool iniciar()
@@ -131,13 +132,14 @@ public:
             return r;
         }
         const QList<QByteArray> campos = processo_.readAllStandardOutput().trimmed().split(' ');
-        if (processo_.exitCode() != 0 || campos.size() != 4)
+        if (processo_.exitCode() != 0 || campos.size() != 5)
             return r;
         r.ok = true;
         r.propria = campos[0].toDouble();
         r.bruta = campos[1].toDouble();
         r.cpu = campos[2].toDouble();
         r.amostrada = campos[3].toDouble();
+        r.fila = campos[4].toDouble();
         return r;
     }
 

@@ -19,10 +19,12 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <fcntl.h>
 #include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <utility>
@@ -43,6 +45,9 @@ public:
         double fimDaPropria = 0;    // when that gap ended, in ms from iniciar()
         double cpuDaPropria = 0;    // the window thread's own CPU time within that gap: near the
                                     // gap, the thread was busy; near zero, it was kept waiting
+        double filaDaPropria = -1;  // the time the window's thread waited for a processor within
+                                    // that gap (runnable, not running); the rest of the gap, less
+                                    // the CPU time, it was blocked; -1: not available
         double maiorOcupada = 0;    // the most CPU time the window's thread was charged within
                                     // one gap; the guest charges a hold of the host to the
                                     // thread that was running, so it counts those holds too
@@ -64,16 +69,27 @@ public:
         QObject::connect(&relogio_, &QTimer::timeout, [this] {
             const double agora = agoraMs();
             const double cpu = cpuDaThreadMs();
+            const double fila = filaDaThreadMs();
             const int processador = sched_getcpu();
             if (agora - ultimo_ > periodoMs_ * 2)
-                lacunas_.push_back(
-                    {ultimo_, agora, cpu - cpuUltimo_, processadorUltimo_, processador});
+                lacunas_.push_back({ultimo_, agora, cpu - cpuUltimo_,
+                                    fila < 0 || filaUltima_ < 0 ? -1.0 : fila - filaUltima_,
+                                    processadorUltimo_, processador});
             maiorBruta_ = std::max(maiorBruta_, agora - ultimo_);
             ultimo_ = agora;
             cpuUltimo_ = cpu;
+            filaUltima_ = fila;
             processadorUltimo_ = processador;
         });
     }
+
+    ~PausasJanela()
+    {
+        if (schedstat_ >= 0)
+            close(schedstat_);
+    }
+    PausasJanela(const PausasJanela&) = delete;
+    PausasJanela& operator=(const PausasJanela&) = delete;
 
     void iniciar()
     {
@@ -92,8 +108,12 @@ public:
             referencias_.push_back(std::move(referencia));
         }
         amostragemOk_ = amostras_.iniciar();
+        // The window's thread: this one. Kept open, read again at every tick.
+        if (schedstat_ < 0)
+            schedstat_ = open("/proc/thread-self/schedstat", O_RDONLY | O_CLOEXEC);
         ultimo_ = inicio_ = agoraMs();
         cpuUltimo_ = cpuDaThreadMs();
+        filaUltima_ = filaDaThreadMs();
         processadorUltimo_ = sched_getcpu();
         relogio_.start();
     }
@@ -132,7 +152,7 @@ public:
             return tempo;
         };
         for (const Lacuna& l : lacunas_) {
-            const auto [de, ate, cpu, processadorAntes, processadorDepois] = l;
+            const auto [de, ate, cpu, fila, processadorAntes, processadorDepois] = l;
             // The thread's timer waited on the processor it slept on; it may have woken on
             // another. A pause of either delayed it.
             const double compartilhado =
@@ -152,6 +172,7 @@ public:
                 r.brutaDaPropria = ate - de;
                 r.fimDaPropria = ate - inicio_;
                 r.cpuDaPropria = cpu;
+                r.filaDaPropria = fila;
             }
         }
         return r;
@@ -172,9 +193,24 @@ private:
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     }
 
+    // The thread's time spent runnable but not running, from the kernel's scheduler statistics
+    // (its second field, in ns); -1 when they cannot be read.
+    double filaDaThreadMs() const
+    {
+        char texto[96];
+        const ssize_t lido = schedstat_ < 0 ? -1 : pread(schedstat_, texto, sizeof texto - 1, 0);
+        if (lido <= 0)
+            return -1;
+        texto[lido] = '\0';
+        unsigned long long rodando = 0, esperando = 0;
+        if (std::sscanf(texto, "%llu %llu", &rodando, &esperando) != 2)
+            return -1;
+        return double(esperando) / 1e6;
+    }
+
     struct Lacuna
     {
-        double de, ate, cpu;
+        double de, ate, cpu, fila;
         int processadorAntes, processadorDepois;
     };
 
@@ -187,6 +223,8 @@ private:
     double inicio_ = 0;
     double ultimo_ = 0;
     double cpuUltimo_ = 0;
+    double filaUltima_ = -1;
+    int schedstat_ = -1;
     int processadorUltimo_ = -1;
     double maiorBruta_ = 0;
     std::vector<Lacuna> lacunas_;

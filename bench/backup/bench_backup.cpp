@@ -196,7 +196,8 @@ using bench::PausasJanela;
 QString textoPausa(const PausasJanela::Resumo& p)
 {
     return QStringLiteral("own %1 ms (of a %2 ms gap ending %3 s in, %7 ms of it on the window's "
-                          "CPU), raw %4 ms, reference process %5 ms%6, sampled %8 ms")
+                          "CPU, %9 ms waiting for a processor), raw %4 ms, reference process "
+                          "%5 ms%6, sampled %8 ms")
         .arg(p.maiorPropria, 0, 'f', 0)
         .arg(p.brutaDaPropria, 0, 'f', 0)
         .arg(p.fimDaPropria / 1000.0, 0, 'f', 2)
@@ -204,7 +205,8 @@ QString textoPausa(const PausasJanela::Resumo& p)
         .arg(p.maiorReferencia, 0, 'f', 0)
         .arg(p.referenciaOk ? QString() : QStringLiteral(" (no reference: own = raw)"))
         .arg(p.cpuDaPropria, 0, 'f', 0)
-        .arg(p.maiorAmostrada, 0, 'f', 0);
+        .arg(p.maiorAmostrada, 0, 'f', 0)
+        .arg(p.filaDaPropria, 0, 'f', 0);
 }
 
 // The state a click leaves the window in for a run, for the runs of EfetuarBackup on its own:
@@ -478,11 +480,12 @@ QString textoControle(const std::optional<bench::JanelaDeControle::Resumo>& c)
     if (!c->ok)
         return QStringLiteral("; the control window failed");
     return QStringLiteral("; a bare control window meanwhile: own %1 ms (raw %2 ms, %3 ms of its "
-                          "CPU, sampled %4 ms)")
+                          "CPU, %5 ms waiting for a processor, sampled %4 ms)")
         .arg(c->propria, 0, 'f', 0)
         .arg(c->bruta, 0, 'f', 0)
         .arg(c->cpu, 0, 'f', 0)
-        .arg(c->amostrada, 0, 'f', 0);
+        .arg(c->amostrada, 0, 'f', 0)
+        .arg(c->fila, 0, 'f', 0);
 }
 
 int medirVerificacao(const QString& pasta, const QString& modelo, const QString& programa,
