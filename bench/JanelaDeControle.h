@@ -10,7 +10,7 @@
 // the backup window does at its busiest. Where the control stalls as long, the machine did it.
 //
 // The control has the backup window's log (read-only, wrapping, its scroll bars in bands), its
-// progress bar and its time label. Every 100 ms it adds TfrmBackup::kLinhasLogPorVez lines of
+// progress bar (in bands) and its time label. Every 100 ms it adds TfrmBackup::kLinhasLogPorVez lines of
 // gbak's kind to the log, moves the bar and rewrites the label, as the window does in the
 // heaviest stretches of a run (the tool's bursts); the log starts again past 600 lines, about a
 // run's length.
@@ -55,6 +55,7 @@ inline int rodarJanelaDeControle()
     EstiloEmFaixas::aplicarAsBarras(*log);
     auto* barra = new BarraProgresso(&janela);
     barra->setRange(0, 100);
+    EstiloEmFaixas::aplicarABarraDeProgresso(*barra);
     auto* tempo = new QLabel(&janela);
     layout->addWidget(log, 1);
     layout->addWidget(barra);

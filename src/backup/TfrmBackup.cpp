@@ -154,6 +154,8 @@ void TfrmBackup::montarTela()
     pbProgresso->setRange(0, 100);
     pbProgresso->setValue(0);
     pbProgresso->setVisible(false);
+    // Repainted ten times a second through a run: its stripes must not wait for Qt's pool.
+    EstiloEmFaixas::aplicarABarraDeProgresso(*pbProgresso);
     lblTempo = new QLabel(this);
     lblTempo->setObjectName(QStringLiteral("lblTempo"));
     // A fixed size, wide enough for a usual run's text (mostrarTempo widens it for a longer one):

@@ -2,7 +2,10 @@
 
 #include <QProxyStyle>
 
+#include <functional>
+
 class QAbstractScrollArea;
+class QProgressBar;
 
 namespace zelt {
 
@@ -15,20 +18,34 @@ namespace zelt {
 // bands of kAlturaFaixa rows of the screen every fill stays on the painting thread. Fusion's
 // scroll bar waited with bands of 96 rows at density 1 and of 48 at densities 1.5 and 2, never
 // with 32; painting it in bands of 32 takes as long as in one pass (about 0.3 ms here).
-// For tall controls repainted often during long work.
+// Fusion's progress bar strokes its chunk with wide diagonal stripes, and those fills reach the
+// pool too, however low the bar: a backup window's thread waited for the pool at every repaint of
+// its bar. The bar is drawn in bands of kLarguraFaixaBarra columns of the screen.
+// For controls repainted often during long work.
 class EstiloEmFaixas : public QProxyStyle
 {
 public:
     static constexpr int kAlturaFaixa = 32;
+    static constexpr int kLarguraFaixaBarra = 16;
 
     // Owned by dono; the application's current style underneath.
     explicit EstiloEmFaixas(QObject* dono);
 
     void drawComplexControl(ComplexControl controle, const QStyleOptionComplex* opcao,
                             QPainter* pintor, const QWidget* widget) const override;
+    void drawControl(ControlElement elemento, const QStyleOption* opcao, QPainter* pintor,
+                     const QWidget* widget) const override;
 
     // The scroll bars of area, drawn in bands.
     static void aplicarAsBarras(QAbstractScrollArea& area);
+    // The progress bar, drawn in bands.
+    static void aplicarABarraDeProgresso(QProgressBar& barra);
+
+private:
+    // desenhar paints the whole control on the painter it is given; here it is given one band
+    // of area at a time (rows or columns of at most tamanho device pixels).
+    static void emFaixas(QPainter* pintor, const QRect& area, Qt::Orientation corte, int tamanho,
+                         const std::function<void(QPainter*)>& desenhar);
 };
 
 } // namespace zelt

@@ -6,9 +6,12 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QScrollBar>
 #include <QSemaphore>
 #include <QThreadPool>
+
+#include <cstdlib>
 
 using namespace zelt;
 
@@ -29,6 +32,21 @@ struct LogAlto
     }
 
     QScrollBar& barra() { return *log.verticalScrollBar(); }
+};
+
+// A progress bar as wide as the backup window's, part way.
+struct BarraLarga
+{
+    QProgressBar barra;
+
+    BarraLarga()
+    {
+        barra.setRange(0, 100);
+        barra.setValue(70);
+        barra.resize(700, barra.sizeHint().height());
+        barra.show();
+        QApplication::processEvents();
+    }
 };
 
 // Every thread of Qt's shared pool held busy until released (or for at most limiteMs).
@@ -94,4 +112,42 @@ TEST(EstiloEmFaixas, BandsLookTheSameAsOnePass)
     const QImage umaVez = sem.barra().grab().toImage();
     ASSERT_FALSE(umaVez.isNull());
     EXPECT_EQ(umaVez, com.barra().grab().toImage());
+}
+
+TEST(EstiloEmFaixas, AProgressBarInBandsIsPaintedWithoutWaitingForQtsSharedThreadPool)
+{
+    BarraLarga sem, com;
+    EstiloEmFaixas::aplicarABarraDeProgresso(com.barra);
+
+    const PoolOcupado ocupado(1500);
+    // However low, the bar's striped chunk goes to the pool in one pass...
+    EXPECT_GE(msParaDesenhar(sem.barra), 1000);
+    // ...and not in bands.
+    EXPECT_LT(msParaDesenhar(com.barra), 500);
+}
+
+TEST(EstiloEmFaixas, ABarInBandsLooksTheSameAsInOnePass)
+{
+    BarraLarga sem, com;
+    EstiloEmFaixas::aplicarABarraDeProgresso(com.barra);
+    const QImage umaVez = sem.barra.grab().toImage();
+    const QImage faixas = com.barra.grab().toImage();
+    ASSERT_FALSE(umaVez.isNull());
+    ASSERT_EQ(umaVez.size(), faixas.size());
+    // The rounded frame's smoothed corner pixels are laid on the background from a band's image:
+    // they may round one step apart in a channel. Nothing else may differ.
+    int diferentes = 0;
+    for (int y = 0; y < umaVez.height(); ++y)
+        for (int x = 0; x < umaVez.width(); ++x) {
+            const QRgb a = umaVez.pixel(x, y);
+            const QRgb b = faixas.pixel(x, y);
+            if (a == b)
+                continue;
+            ++diferentes;
+            EXPECT_LE(std::abs(qRed(a) - qRed(b)), 1) << x << "," << y;
+            EXPECT_LE(std::abs(qGreen(a) - qGreen(b)), 1) << x << "," << y;
+            EXPECT_LE(std::abs(qBlue(a) - qBlue(b)), 1) << x << "," << y;
+            EXPECT_EQ(qAlpha(a), qAlpha(b)) << x << "," << y;
+        }
+    EXPECT_LE(diferentes, 16);
 }
