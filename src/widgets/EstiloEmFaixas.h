@@ -9,7 +9,8 @@ class QProgressBar;
 
 namespace zelt {
 
-// The application's style, with its complex controls drawn in bands of a few rows.
+// The application's style, with its complex controls drawn in bands of a few rows and its
+// progress bars in bands of a few columns.
 //
 // Qt's raster painter splits a fill of a gradient or a translucent colour taller than about a
 // hundred rows across Qt's shared thread pool, and the painting thread waits for the pool. While
@@ -20,7 +21,8 @@ namespace zelt {
 // with 32; painting it in bands of 32 takes as long as in one pass (about 0.3 ms here).
 // Fusion's progress bar strokes its chunk with wide diagonal stripes, and those fills reach the
 // pool too, however low the bar: a backup window's thread waited for the pool at every repaint of
-// its bar. The bar is drawn in bands of kLarguraFaixaBarra columns of the screen.
+// its bar. The bar is drawn in bands of kLarguraFaixaBarra columns of the screen; with 16, it
+// did not wait at densities 1 and 2 (wider bands were not tried).
 // For controls repainted often during long work.
 class EstiloEmFaixas : public QProxyStyle
 {
