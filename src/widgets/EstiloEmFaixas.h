@@ -21,14 +21,16 @@ namespace zelt {
 // with 32; painting it in bands of 32 takes as long as in one pass (about 0.3 ms here).
 // Fusion's progress bar strokes its chunk with wide diagonal stripes, and those fills reach the
 // pool too, however low the bar: a backup window's thread waited for the pool at every repaint of
-// its bar. The bar is drawn in bands of kLarguraFaixaBarra columns of the screen; with 16, it
-// did not wait at densities 1 and 2 (wider bands were not tried).
+// its bar. The bar is drawn in bands of kLarguraFaixaBarra columns of the screen: with 64 a
+// 700-column bar did not wait at densities 1, 1.25, 1.5, 2 and 3, with 128 it did at 1, and each
+// band draws the whole bar once more (a repaint took 2.0 ms in bands of 16, 0.8 ms in bands of
+// 64). At density 1.75 it waited with any width: something else of that density goes to the pool.
 // For controls repainted often during long work.
 class EstiloEmFaixas : public QProxyStyle
 {
 public:
     static constexpr int kAlturaFaixa = 32;
-    static constexpr int kLarguraFaixaBarra = 16;
+    static constexpr int kLarguraFaixaBarra = 64;
 
     // Owned by dono; the application's current style underneath.
     explicit EstiloEmFaixas(QObject* dono);
