@@ -38,7 +38,10 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
+#include <QScrollBar>
 #include <QStyle>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -610,25 +613,35 @@ bool TfrmBackup::descarregarLog()
         return false;
     // gbak writes most of its lines in two bursts, the definitions at the start and at the end
     // of a backup (about 140 lines each): laid out in one go, each was the longest stretch of
-    // the window's thread in a run. A few lines at a time, the window paints in between.
-    qsizetype fim = -1;
-    for (int i = 0; i < kLinhasLogPorVez; ++i) {
-        const qsizetype proxima = m_logPendente.indexOf(u'\n', fim + 1);
-        if (proxima < 0)
+    // the window's thread in a run. A few lines at a time, the window paints in between; and no
+    // more than a couple of milliseconds of them, because on a busy machine laying out a line
+    // can cost a hundred times what it usually does.
+    QScrollBar* barra = mmBkp->verticalScrollBar();
+    const bool noFim = barra->value() == barra->maximum();
+    QTextCursor cursor(mmBkp->document());
+    QElapsedTimer relogio;
+    relogio.start();
+    qsizetype inicio = 0;
+    for (int i = 0; i < kLinhasLogPorVez && inicio < m_logPendente.size(); ++i) {
+        if (i > 0 && relogio.elapsed() >= kOrcamentoLogMs)
             break;
-        fim = proxima;
+        qsizetype fim = m_logPendente.indexOf(u'\n', inicio);
+        if (fim < 0)
+            fim = m_logPendente.size();
+        // One edit per line: the document lays out just that line.
+        cursor.beginEditBlock();
+        cursor.movePosition(QTextCursor::End);
+        if (!mmBkp->document()->isEmpty())
+            cursor.insertBlock();
+        cursor.insertText(QStringView(m_logPendente).sliced(inicio, fim - inicio).toString());
+        cursor.endEditBlock();
+        inicio = fim + 1;
     }
-    QString linhas;
-    if (fim < 0 || fim + 1 >= m_logPendente.size()) {
-        linhas = std::exchange(m_logPendente, QString());
-    } else {
-        linhas = m_logPendente.left(fim + 1);
-        m_logPendente.remove(0, fim + 1);
-    }
-    // The runner hands whole lines; the final line break would only add an empty line.
-    if (linhas.endsWith(u'\n'))
-        linhas.chop(1);
-    mmBkp->appendPlainText(linhas);
+    m_logPendente.remove(0, std::min(inicio, m_logPendente.size()));
+    // Following the end as appending does, once for the lines of this turn; an operator who
+    // scrolled up to read stays where he is.
+    if (noFim)
+        barra->setValue(barra->maximum());
     return !m_logPendente.isEmpty();
 }
 
@@ -641,9 +654,12 @@ void TfrmBackup::descarregarParteDoLog()
 void TfrmBackup::descarregarLogInteiro()
 {
     m_timerLog->stop();
-    // What follows in the log comes after the tool's last line; the window keeps painting.
-    while (descarregarLog())
+    // What follows in the log comes after the tool's last line; the window keeps painting, also
+    // before the first part (a part may have gone in at this same turn).
+    while (!m_logPendente.isEmpty()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        descarregarLog();
+    }
 }
 
 void TfrmBackup::reabrirConexaoPrincipal()
@@ -933,7 +949,9 @@ void TfrmBackup::progressoLinhas(const QString& texto)
 
 void TfrmBackup::atualizarProgresso()
 {
-    descarregarParteDoLog();
+    // A burst already going in goes on at the next turn: one part of the log per turn.
+    if (!m_timerLog->isActive())
+        descarregarParteDoLog();
     const EstimativaProgresso::Estado estado = m_estimativa.estado(m_relogioProgresso.elapsed());
     if (estado.percentual >= 0)
         pbProgresso->definirValor(estado.percentual);
@@ -947,6 +965,16 @@ void TfrmBackup::mostrarTempo(const QString& texto)
         return;
     lblTempo->setText(texto);
     // Never narrower: a text that does not fit widens the label once (hours, a huge count).
+    // Measuring lays the text out, which cost as much as the rest of the refresh: each shape of
+    // the text (its digits as zeros; the suite's fonts give all digits one width) is measured
+    // once.
+    QString forma = texto;
+    for (QChar& c : forma)
+        if (c.isDigit())
+            c = u'0';
+    if (m_formasTempoMedidas.contains(forma))
+        return;
+    m_formasTempoMedidas.insert(forma);
     const int largura = lblTempo->sizeHint().width();
     if (largura > lblTempo->minimumWidth())
         lblTempo->setFixedWidth(largura);

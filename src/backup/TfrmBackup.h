@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <array>
@@ -60,6 +61,8 @@ class TfrmBackup : public TfMdiChild
 public:
     // The most of the tool's lines laid into the log at one turn of the event loop.
     static constexpr int kLinhasLogPorVez = 10;
+    // After the first line of a turn, no further one once this much time has gone (ms).
+    static constexpr int kOrcamentoLogMs = 2;
 
     explicit TfrmBackup(QWidget* dono = nullptr, const QString& caminhoTela = {},
                         AmbienteBackup ambiente = {});
@@ -164,8 +167,8 @@ private:
     void ligarEventos();
     void estadoExecutando(bool executando);
     void acrescentarAoLog(const QString& texto);
-    // Moves at most kLinhasLogPorVez of the waiting lines into the log; true when some still
-    // wait.
+    // Moves at most kLinhasLogPorVez of the waiting lines into the log, fewer when laying them
+    // out takes longer than kOrcamentoLogMs; true when some still wait.
     bool descarregarLog();
     // The same, and the rest at the next turn of the event loop.
     void descarregarParteDoLog();
@@ -199,6 +202,7 @@ private:
     void progressoLinhas(const QString& texto);
     void atualizarProgresso();
     void mostrarTempo(const QString& texto);
+    QSet<QString> m_formasTempoMedidas; // the shapes of lblTempo's text measured (mostrarTempo)
     void terminarProgresso(bool gravarCurva);
     EstimativaProgresso m_estimativa;
     QString m_chaveProgresso;

@@ -35,8 +35,10 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -656,20 +658,63 @@ TEST_F(BackupTeste, WithAnAccessServerTheToolGetsThePasswordItGaveForTheChosenDa
     }
 }
 
+// The tool's lines laid into the log at each turn of the event loop while a run goes on: a call
+// queued again at every turn (a call queued while queued calls run waits for the next turn)
+// counts the tool's lines that came since the last one.
+class LinhasPorVolta
+{
+public:
+    explicit LinhasPorVolta(QPlainTextEdit& log) : m_log(log) { agendar(); }
+
+    // The lines that came after the last turn, at the end of a run.
+    void terminar()
+    {
+        m_ativa = false;
+        contar();
+    }
+
+    int maior = 0;
+    int voltasComLinhas = 0;
+    int linhas = 0;
+
+private:
+    void contar()
+    {
+        int novas = 0;
+        const QTextDocument* documento = m_log.document();
+        for (QTextBlock b = documento->findBlockByNumber(m_proximo); b.isValid(); b = b.next())
+            novas += b.text().startsWith(QStringLiteral("gbak:")) ? 1 : 0;
+        // An empty last block (the empty log) takes the next line: looked at again.
+        m_proximo = documento->blockCount() - (documento->lastBlock().text().isEmpty() ? 1 : 0);
+        if (novas > 0) {
+            maior = std::max(maior, novas);
+            ++voltasComLinhas;
+            linhas += novas;
+        }
+    }
+
+    void agendar()
+    {
+        QMetaObject::invokeMethod(&m_contexto, [this] {
+            if (m_ativa) {
+                contar();
+                agendar();
+            }
+        }, Qt::QueuedConnection);
+    }
+
+    QPlainTextEdit& m_log;
+    int m_proximo = 0;
+    bool m_ativa = true;
+    QObject m_contexto; // last: no queued call outlives the counter
+};
+
 TEST_F(BackupTeste, BurstsOfTheToolsLinesGoIntoTheLogAFewAtATimeAndWhole)
 {
     InstalacaoBackupTeste instalacao;
     instalarFerramenta(QStringLiteral("gbak_rajada.sh"), instalacao.instalacao().pasta());
     auto janela = abrir();
-    int blocos = janela->mmBkp->blockCount();
-    int maiorAcrescimo = 0;
-    int acrescimos = 0;
-    QObject::connect(janela->mmBkp->document(), &QTextDocument::blockCountChanged, janela.get(),
-                     [&](int agora) {
-                         maiorAcrescimo = std::max(maiorAcrescimo, agora - blocos);
-                         blocos = agora;
-                         ++acrescimos;
-                     });
+    LinhasPorVolta voltas(*janela->mmBkp);
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("R.fbk"));
     ASSERT_TRUE(
         janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
@@ -686,9 +731,65 @@ TEST_F(BackupTeste, BurstsOfTheToolsLinesGoIntoTheLogAFewAtATimeAndWhole)
     ASSERT_GE(inicio, 0) << memo.join(u'\n').toStdString();
     EXPECT_EQ(memo.mid(inicio, esperadas.size()), esperadas);
     EXPECT_EQ(memo.count(esperadas.last()), 1);
-    // ...laid in a few at a time, however fast they came.
-    EXPECT_LE(maiorAcrescimo, TfrmBackup::kLinhasLogPorVez);
-    EXPECT_GE(acrescimos, int(esperadas.size()) / TfrmBackup::kLinhasLogPorVez);
+    // ...laid in a few at a time, however fast they came...
+    voltas.terminar();
+    EXPECT_EQ(voltas.linhas, esperadas.size());
+    EXPECT_LE(voltas.maior, TfrmBackup::kLinhasLogPorVez);
+    EXPECT_GE(voltas.voltasComLinhas, int(esperadas.size()) / TfrmBackup::kLinhasLogPorVez);
+    // ...with the log following its end.
+    QScrollBar* barra = janela->mmBkp->verticalScrollBar();
+    EXPECT_GT(barra->maximum(), 0);
+    EXPECT_EQ(barra->value(), barra->maximum());
+}
+
+TEST_F(BackupTeste, LinesSlowToLayOutGoIntoTheLogOneATurn)
+{
+    InstalacaoBackupTeste instalacao;
+    instalarFerramenta(QStringLiteral("gbak_linhas_longas.sh"), instalacao.instalacao().pasta());
+    auto janela = abrir();
+    LinhasPorVolta voltas(*janela->mmBkp);
+    const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("L.fbk"));
+    ASSERT_TRUE(
+        janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
+
+    const QStringList memo = linhasMemo(*janela);
+    for (int i = 1; i <= 20; ++i) {
+        const QString comeco = QStringLiteral("gbak:    linha %1 palavra0 ").arg(i);
+        const auto linha = std::find_if(memo.begin(), memo.end(), [&](const QString& l) {
+            return l.startsWith(comeco);
+        });
+        ASSERT_NE(linha, memo.end()) << i;
+        EXPECT_TRUE(linha->endsWith(QStringLiteral(" palavra3999"))) << i;
+    }
+    // Each takes longer than a turn's allowance to lay out: one per turn.
+    voltas.terminar();
+    EXPECT_EQ(voltas.linhas, 20);
+    EXPECT_EQ(voltas.maior, 1);
+}
+
+TEST_F(BackupTeste, TheLogStaysWhereTheOperatorScrolledWhileLinesComeIn)
+{
+    InstalacaoBackupTeste instalacao;
+    instalarFerramenta(QStringLiteral("gbak_rajada.sh"), instalacao.instalacao().pasta());
+    auto janela = abrir();
+    QScrollBar* barra = janela->mmBkp->verticalScrollBar();
+    // Once the first burst is in, the operator goes back to the top to read.
+    bool subiu = false;
+    QObject::connect(janela->mmBkp->document(), &QTextDocument::blockCountChanged, janela.get(),
+                     [&](int blocos) {
+                         if (!subiu && blocos > 100 && barra->maximum() > 0) {
+                             subiu = true;
+                             QMetaObject::invokeMethod(
+                                 barra, [barra] { barra->setValue(0); }, Qt::QueuedConnection);
+                         }
+                     });
+    const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("R.fbk"));
+    ASSERT_TRUE(
+        janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
+    ASSERT_TRUE(subiu);
+    EXPECT_EQ(barra->value(), 0);
+    EXPECT_TRUE(linhasMemo(*janela).contains(
+        QStringLiteral("gbak:closing file, committing, and finishing. 6 bytes written")));
 }
 
 TEST_F(BackupTeste, CancelStopsTheToolRemovesItsFileAndShowsNoDialog)
