@@ -64,14 +64,27 @@ void EstiloEmFaixas::drawComplexControl(ComplexControl controle, const QStyleOpt
 void EstiloEmFaixas::drawControl(ControlElement elemento, const QStyleOption* opcao,
                                  QPainter* pintor, const QWidget* widget) const
 {
-    // The bar as a whole; its parts come back here from the style underneath, once per band.
-    if (elemento != CE_ProgressBar) {
+    const auto* barra = qstyleoption_cast<const QStyleOptionProgressBar*>(opcao);
+    if (elemento != CE_ProgressBar || !barra) {
         QProxyStyle::drawControl(elemento, opcao, pintor, widget);
         return;
     }
+    // The bar's parts as the common style lays them out, with their places found once: finding
+    // them measures the bar's text, and each band would measure it again. The groove and the
+    // chunk go in bands; the text, which no fill of the pool's size draws, goes on top once.
+    QStyleOptionProgressBar parte = *barra;
+    const QRect sulco = subElementRect(SE_ProgressBarGroove, barra, widget);
+    const QRect conteudo = subElementRect(SE_ProgressBarContents, barra, widget);
     emFaixas(pintor, opcao->rect, Qt::Vertical, kLarguraFaixaBarra, [&](QPainter* p) {
-        QProxyStyle::drawControl(elemento, opcao, p, widget);
+        parte.rect = sulco;
+        QProxyStyle::drawControl(CE_ProgressBarGroove, &parte, p, widget);
+        parte.rect = conteudo;
+        QProxyStyle::drawControl(CE_ProgressBarContents, &parte, p, widget);
     });
+    if (barra->textVisible) {
+        parte.rect = subElementRect(SE_ProgressBarLabel, barra, widget);
+        QProxyStyle::drawControl(CE_ProgressBarLabel, &parte, pintor, widget);
+    }
 }
 
 void EstiloEmFaixas::aplicarABarraDeProgresso(QProgressBar& barra)

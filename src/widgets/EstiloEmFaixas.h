@@ -25,6 +25,9 @@ namespace zelt {
 // 700-column bar did not wait at densities 1, 1.25, 1.5, 2 and 3, with 128 it did at 1, and each
 // band draws the whole bar once more (a repaint took 2.0 ms in bands of 16, 0.8 ms in bands of
 // 64). At density 1.75 it waited with any width: something else of that density goes to the pool.
+// Only the bar's groove and chunk go in bands; its text is drawn once on top, and the places of
+// its parts are found once per repaint (finding them measures the text: once per band, that was
+// most of a repaint's cost).
 // For controls repainted often during long work.
 class EstiloEmFaixas : public QProxyStyle
 {
