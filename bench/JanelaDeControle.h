@@ -10,10 +10,10 @@
 // the backup window does at its busiest. Where the control stalls as long, the machine did it.
 //
 // The control has the backup window's log (read-only, wrapping, its scroll bars in bands), its
-// progress bar (in bands) and its time label. Every 100 ms it adds TfrmBackup::kLinhasLogPorVez lines of
-// gbak's kind to the log, moves the bar and rewrites the label, as the window does in the
-// heaviest stretches of a run (the tool's bursts); the log starts again past 600 lines, about a
-// run's length.
+// progress bar (in bands) and its time label (RotuloCrescente). Every 100 ms it gives the log
+// TfrmBackup::kLinhasLogPorVez lines of gbak's kind through the window's FilaDoLog, moves the bar
+// and rewrites the label, as the window does in the heaviest stretches of a run (the tool's
+// bursts); the log starts again past 600 lines, about a run's length.
 //
 // Parent: JanelaDeControle::iniciar() before the window's meter starts, parar() after it stops.
 // Child: rodarJanelaDeControle(), reached through the benchmark's own "--filho-controle".
@@ -23,9 +23,10 @@
 #include "backup/TfrmBackup.h"
 #include "widgets/BarraProgresso.h"
 #include "widgets/EstiloEmFaixas.h"
+#include "widgets/FilaDoLog.h"
+#include "widgets/RotuloCrescente.h"
 
 #include <QCoreApplication>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QSocketNotifier>
@@ -56,34 +57,42 @@ inline int rodarJanelaDeControle()
     auto* barra = new BarraProgresso(&janela);
     barra->setRange(0, 100);
     EstiloEmFaixas::aplicarABarraDeProgresso(*barra);
-    auto* tempo = new QLabel(&janela);
+    auto* tempo = new RotuloCrescente(
+        QStringLiteral("Tempo decorrido 00 s / restante 000 s; 000000 registros"), &janela);
     layout->addWidget(log, 1);
     layout->addWidget(barra);
     layout->addWidget(tempo);
     janela.show();
     QCoreApplication::processEvents();
 
+    // The window's own queue of lines, its part a turn and the rest at the next turns.
+    FilaDoLog fila(*log, TfrmBackup::kLinhasLogPorVez, TfrmBackup::kOrcamentoLogMs);
+    QTimer resto;
+    resto.setSingleShot(true);
+    resto.setInterval(0);
+    QObject::connect(&resto, &QTimer::timeout, [&] {
+        if (fila.descarregarParte())
+            resto.start();
+    });
     int linha = 0;
     QTimer atualizacao;
     QObject::connect(&atualizacao, &QTimer::timeout, [&] {
         if (log->blockCount() > 600)
             log->clear();
         QString linhas;
-        for (int i = 0; i < TfrmBackup::kLinhasLogPorVez; ++i, ++linha) {
-            if (i > 0)
-                linhas += u'\n';
-            linhas += linha % 2 == 0
-                          ? QStringLiteral("gbak:writing data for table TABELA_%1").arg(linha)
-                          : QStringLiteral("gbak:   %1 records written").arg(linha * 137);
-        }
-        log->appendPlainText(linhas);
+        for (int i = 0; i < TfrmBackup::kLinhasLogPorVez; ++i, ++linha)
+            linhas += (linha % 2 == 0
+                           ? QStringLiteral("gbak:writing data for table TABELA_%1").arg(linha)
+                           : QStringLiteral("gbak:   %1 records written").arg(linha * 137)) +
+                      u'\n';
+        fila.acrescentar(linhas);
+        if (!resto.isActive() && fila.descarregarParte())
+            resto.start();
         barra->definirValor(linha / 10 % 101);
-        tempo->setText(QStringLiteral("Tempo decorrido %1 s / restante %2 s; %3 registros")
-                           .arg(linha / 250)
-                           .arg(600 - linha / 250)
-                           .arg(linha * 137));
-        if (tempo->sizeHint().width() > tempo->minimumWidth())
-            tempo->setFixedWidth(tempo->sizeHint().width());
+        tempo->definirTexto(QStringLiteral("Tempo decorrido %1 s / restante %2 s; %3 registros")
+                                .arg(linha / 250)
+                                .arg(600 - linha / 250)
+                                .arg(linha * 137));
     });
 
     PausasJanela medidor(10);

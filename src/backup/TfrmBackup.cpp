@@ -19,6 +19,7 @@
 #include "platform/PastaPrograma.h"
 #include "widgets/AplicacaoZelt.h"
 #include "widgets/EstiloEmFaixas.h"
+#include "widgets/FilaDoLog.h"
 #include "widgets/ImagensPadrao.h"
 #include "reports/TdmFastReport.h"
 #include "widgets/TNvButton.h"
@@ -38,10 +39,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
-#include <QScrollBar>
 #include <QStyle>
-#include <QTextCursor>
-#include <QTextDocument>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -150,6 +148,7 @@ void TfrmBackup::montarTela()
     // Its scroll bar is repainted at every refresh of a run, while the tools keep the machine
     // busy.
     EstiloEmFaixas::aplicarAsBarras(*mmBkp);
+    m_filaLog = std::make_unique<FilaDoLog>(*mmBkp, kLinhasLogPorVez, kOrcamentoLogMs);
     raiz->addWidget(mmBkp, 1);
     auto* progresso = new QHBoxLayout;
     pbProgresso = new BarraProgresso(this);
@@ -159,15 +158,13 @@ void TfrmBackup::montarTela()
     pbProgresso->setVisible(false);
     // Repainted ten times a second through a run: its stripes must not wait for Qt's pool.
     EstiloEmFaixas::aplicarABarraDeProgresso(*pbProgresso);
-    lblTempo = new QLabel(this);
+    // Wide enough for a usual run's text (mostrarTempo widens it for a longer one): its text
+    // changes at every refresh, and a label sized by its text laid out and painted the whole
+    // window again each time.
+    lblTempo = new RotuloCrescente(
+        QStringLiteral("Tempo decorrido: 00:00 / restante: 00:00 (99%) - 000.000.000 registros"),
+        this);
     lblTempo->setObjectName(QStringLiteral("lblTempo"));
-    // A fixed size, wide enough for a usual run's text (mostrarTempo widens it for a longer one):
-    // its text changes at every refresh, and a label sized by its text laid out and painted the
-    // whole window again each time.
-    lblTempo->setText(QStringLiteral("Tempo decorrido: 00:00 / restante: 00:00 (99%) - "
-                                     "000.000.000 registros"));
-    lblTempo->setFixedSize(lblTempo->sizeHint());
-    lblTempo->clear();
     progresso->addWidget(pbProgresso, 1);
     progresso->addWidget(lblTempo);
     raiz->addLayout(progresso);
@@ -604,45 +601,16 @@ void TfrmBackup::acrescentarAoLog(const QString& texto)
 {
     // The tool writes its log a line at a time, hundreds of lines a run, and every append lays
     // the log out and scrolls it: the lines wait here and go in together at the next refresh.
-    m_logPendente += texto;
+    m_filaLog->acrescentar(texto);
 }
 
 bool TfrmBackup::descarregarLog()
 {
-    if (m_logPendente.isEmpty())
-        return false;
     // gbak writes most of its lines in two bursts, the definitions at the start and at the end
     // of a backup (about 140 lines each): laid out in one go, each was the longest stretch of
-    // the window's thread in a run. A few lines at a time, the window paints in between; and no
-    // more than a couple of milliseconds of them, because on a busy machine laying out a line
-    // can cost a hundred times what it usually does.
-    QScrollBar* barra = mmBkp->verticalScrollBar();
-    const bool noFim = barra->value() == barra->maximum();
-    QTextCursor cursor(mmBkp->document());
-    QElapsedTimer relogio;
-    relogio.start();
-    qsizetype inicio = 0;
-    for (int i = 0; i < kLinhasLogPorVez && inicio < m_logPendente.size(); ++i) {
-        if (i > 0 && relogio.elapsed() >= kOrcamentoLogMs)
-            break;
-        qsizetype fim = m_logPendente.indexOf(u'\n', inicio);
-        if (fim < 0)
-            fim = m_logPendente.size();
-        // One edit per line: the document lays out just that line.
-        cursor.beginEditBlock();
-        cursor.movePosition(QTextCursor::End);
-        if (!mmBkp->document()->isEmpty())
-            cursor.insertBlock();
-        cursor.insertText(QStringView(m_logPendente).sliced(inicio, fim - inicio).toString());
-        cursor.endEditBlock();
-        inicio = fim + 1;
-    }
-    m_logPendente.remove(0, std::min(inicio, m_logPendente.size()));
-    // Following the end as appending does, once for the lines of this turn; an operator who
-    // scrolled up to read stays where he is.
-    if (noFim)
-        barra->setValue(barra->maximum());
-    return !m_logPendente.isEmpty();
+    // the window's thread in a run. A few lines at a time (FilaDoLog), the window paints in
+    // between.
+    return m_filaLog->descarregarParte();
 }
 
 void TfrmBackup::descarregarParteDoLog()
@@ -656,7 +624,7 @@ void TfrmBackup::descarregarLogInteiro()
     m_timerLog->stop();
     // What follows in the log comes after the tool's last line; the window keeps painting, also
     // before the first part (a part may have gone in at this same turn).
-    while (!m_logPendente.isEmpty()) {
+    while (!m_filaLog->vazia()) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         descarregarLog();
     }
@@ -960,24 +928,7 @@ void TfrmBackup::atualizarProgresso()
 
 void TfrmBackup::mostrarTempo(const QString& texto)
 {
-    // Most refreshes change nothing that shows.
-    if (lblTempo->text() == texto)
-        return;
-    lblTempo->setText(texto);
-    // Never narrower: a text that does not fit widens the label once (hours, a huge count).
-    // Measuring lays the text out, which cost as much as the rest of the refresh: each shape of
-    // the text (its digits as zeros; the suite's fonts give all digits one width) is measured
-    // once.
-    QString forma = texto;
-    for (QChar& c : forma)
-        if (c.isDigit())
-            c = u'0';
-    if (m_formasTempoMedidas.contains(forma))
-        return;
-    m_formasTempoMedidas.insert(forma);
-    const int largura = lblTempo->sizeHint().width();
-    if (largura > lblTempo->minimumWidth())
-        lblTempo->setFixedWidth(largura);
+    lblTempo->definirTexto(texto);
 }
 
 void TfrmBackup::terminarProgresso(bool gravarCurva)

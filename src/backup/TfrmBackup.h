@@ -6,15 +6,17 @@
 #include "backup/VerificacaoRestauracao.h"
 #include "mdi/TfMdiChild.h"
 #include "widgets/BarraProgresso.h"
+#include "widgets/FilaDoLog.h"
+#include "widgets/RotuloCrescente.h"
 
 #include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -87,7 +89,7 @@ public:
     // How far the tool has come: a bar and "Tempo decorrido / restante", estimated from the
     // previous run of the same database (the first run shows the elapsed time and records only).
     BarraProgresso* pbProgresso;
-    QLabel* lblTempo;
+    RotuloCrescente* lblTempo;
     ArquivoTabelaLog* arquivoLog() const { return m_arquivoLog; }
 
     // --- state ---
@@ -202,11 +204,10 @@ private:
     void progressoLinhas(const QString& texto);
     void atualizarProgresso();
     void mostrarTempo(const QString& texto);
-    QSet<QString> m_formasTempoMedidas; // the shapes of lblTempo's text measured (mostrarTempo)
     void terminarProgresso(bool gravarCurva);
     EstimativaProgresso m_estimativa;
     QString m_chaveProgresso;
-    QString m_logPendente; // the tool's lines not yet in the log (see acrescentarAoLog)
+    std::unique_ptr<FilaDoLog> m_filaLog; // the tool's lines not yet in the log
     QElapsedTimer m_relogioProgresso;
     QTimer* m_timerProgresso;
     QTimer* m_timerLog; // the rest of a burst of the tool's lines, a few at a time

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+class QPlainTextEdit;
+
+namespace zelt {
+
+// Lines waiting to go into a read-only log, laid in a part at a time: at most maxLinhas, and
+// after the first none once orcamentoMs has gone. On a busy machine laying out a line can cost a
+// hundred times what it usually does; a part bounded by time keeps each turn of the event loop
+// short whatever the machine does. One edit per line (the document lays out just that line) and
+// one scroll per part: the log follows its end if it was at its end, and stays where the operator
+// scrolled otherwise.
+class FilaDoLog
+{
+public:
+    FilaDoLog(QPlainTextEdit& log, int maxLinhas, int orcamentoMs);
+
+    // Whole lines, each ended by a line break (a last line without one is laid in as it is).
+    void acrescentar(const QString& texto) { m_pendente += texto; }
+    bool vazia() const { return m_pendente.isEmpty(); }
+    // One part into the log; true when lines still wait.
+    bool descarregarParte();
+
+private:
+    QPlainTextEdit& m_log;
+    int m_maxLinhas;
+    int m_orcamentoMs;
+    QString m_pendente;
+};
+
+} // namespace zelt
