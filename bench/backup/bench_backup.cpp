@@ -18,8 +18,8 @@
 //   (a) VerificacaoRestauracao of the backup file against a bare "gbak -c" plus a bare
 //       "gfix -v -full" of the same file, alternating, in one run (target: ratio <= 1.1);
 //   (b) the unattended run (zelt_backup --backup-automatico, its own process) against the
-//       window's "Iniciar Backup" of the same database, both verifying, alternating
-//       (target: ratio <= 1.05);
+//       window's "Iniciar Backup" of the same database, both verifying, alternating, both
+//       beside the meter's reference sleepers (target: ratio <= 1.05);
 //   (c) on the second run of the window, the percentage the bar shows at the half-way time of
 //       the backup and of the verification against 50 (target: within 10 points); with N
 //       rounds, N + 1 window runs, each read against the one before it;
@@ -752,13 +752,24 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
             ambiente.remove(QStringLiteral("QT_QPA_PLATFORM"));
             automatico.setProcessEnvironment(ambiente);
             automatico.setProcessChannelMode(QProcess::MergedChannels);
+            // The window's run is timed with the meter running: its reference sleepers wake
+            // every processor every millisecond, and on this kind of machine that alone made the
+            // tools faster (a restore 2.49 s without them, 2.24 s with them). The unattended run
+            // is timed beside the same meter, its figures unused, so that both meet the same
+            // machine.
+            PausasJanela mesmasCondicoes(10);
+            mesmasCondicoes.iniciar();
+            QEventLoop espera;
+            QObject::connect(&automatico, &QProcess::finished, &espera, &QEventLoop::quit);
             QElapsedTimer t;
             t.start();
             automatico.start(programa,
                              {QStringLiteral("--backup-automatico"), QStringLiteral("--destino"),
                               destino, QStringLiteral("--bancos"), QStringLiteral("principal")});
-            automatico.waitForFinished(-1);
+            if (automatico.waitForStarted(-1))
+                espera.exec();
             tAutomatico.push_back(segundosDesde(t));
+            (void)mesmasCondicoes.parar();
             const QByteArray saida = automatico.readAll();
             if (automatico.exitCode() != 0) {
                 std::printf("the unattended run failed (%d):\n%s\n", automatico.exitCode(),
