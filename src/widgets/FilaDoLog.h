@@ -7,9 +7,9 @@ class QPlainTextEdit;
 namespace zelt {
 
 // Lines waiting to go into a read-only log, laid in a part at a time: at most maxLinhas, and
-// after the first none once orcamentoMs has gone. On a busy machine laying out a line can cost a
-// hundred times what it usually does; a part bounded by time keeps each turn of the event loop
-// short whatever the machine does. One edit per line (the document lays out just that line) and
+// after the first none once orcamentoMs has gone. On a busy machine laying out a line can cost
+// hundreds of times what it usually does (22 ms against about 0.03 ms, seen); a part bounded by
+// time keeps each turn of the event loop short whatever the machine does. One edit per line (the document lays out just that line) and
 // one scroll per part: the log follows its end if it was at its end, and stays where the operator
 // scrolled otherwise.
 class FilaDoLog

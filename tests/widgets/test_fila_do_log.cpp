@@ -105,6 +105,11 @@ TEST(RotuloCrescente, WidensForALongerTextAndNeverNarrows)
 {
     RotuloCrescente rotulo(QStringLiteral("00:00 - 000 registros"));
     rotulo.show();
+    // What measuring each shape once rests on: the label's font gives every digit one width.
+    for (char digito = '1'; digito <= '9'; ++digito)
+        EXPECT_EQ(rotulo.fontMetrics().horizontalAdvance(QChar(digito)),
+                  rotulo.fontMetrics().horizontalAdvance(QChar('0')))
+            << digito;
     EXPECT_TRUE(rotulo.text().isEmpty());
     const int inicial = rotulo.width();
     ASSERT_GT(inicial, 0);
