@@ -65,15 +65,8 @@ inline int rodarJanelaDeControle()
     janela.show();
     QCoreApplication::processEvents();
 
-    // The window's own queue of lines, its part a turn and the rest at the next turns.
+    // The window's own queue of lines, as the window sizes it.
     FilaDoLog fila(*log, TfrmBackup::kLinhasLogPorVez, TfrmBackup::kOrcamentoLogMs);
-    QTimer resto;
-    resto.setSingleShot(true);
-    resto.setInterval(0);
-    QObject::connect(&resto, &QTimer::timeout, [&] {
-        if (fila.descarregarParte())
-            resto.start();
-    });
     int linha = 0;
     QTimer atualizacao;
     QObject::connect(&atualizacao, &QTimer::timeout, [&] {
@@ -86,8 +79,7 @@ inline int rodarJanelaDeControle()
                            : QStringLiteral("gbak:   %1 records written").arg(linha * 137)) +
                       u'\n';
         fila.acrescentar(linhas);
-        if (!resto.isActive() && fila.descarregarParte())
-            resto.start();
+        fila.descarregar();
         barra->definirValor(linha / 10 % 101);
         tempo->definirTexto(QStringLiteral("Tempo decorrido %1 s / restante %2 s; %3 registros")
                                 .arg(linha / 250)

@@ -173,10 +173,6 @@ void TfrmBackup::montarTela()
     // quarter of a second was a fifth of a short run); the estimate itself costs microseconds.
     m_timerProgresso->setInterval(100);
     connect(m_timerProgresso, &QTimer::timeout, this, [this] { atualizarProgresso(); });
-    m_timerLog = new QTimer(this);
-    m_timerLog->setSingleShot(true);
-    m_timerLog->setInterval(0);
-    connect(m_timerLog, &QTimer::timeout, this, [this] { descarregarParteDoLog(); });
 
     auto* botoes = new QHBoxLayout;
     botoes->addStretch();
@@ -604,32 +600,6 @@ void TfrmBackup::acrescentarAoLog(const QString& texto)
     m_filaLog->acrescentar(texto);
 }
 
-bool TfrmBackup::descarregarLog()
-{
-    // gbak writes most of its lines in two bursts, the definitions at the start and at the end
-    // of a backup (about 140 lines each): laid out in one go, each was the longest stretch of
-    // the window's thread in a run. A few lines at a time (FilaDoLog), the window paints in
-    // between.
-    return m_filaLog->descarregarParte();
-}
-
-void TfrmBackup::descarregarParteDoLog()
-{
-    if (descarregarLog())
-        m_timerLog->start();
-}
-
-void TfrmBackup::descarregarLogInteiro()
-{
-    m_timerLog->stop();
-    // What follows in the log comes after the tool's last line; the window keeps painting, also
-    // before the first part (a part may have gone in at this same turn).
-    while (!m_filaLog->vazia()) {
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-        descarregarLog();
-    }
-}
-
 void TfrmBackup::reabrirConexaoPrincipal()
 {
     TSistema& sistema = SistemaAtual();
@@ -917,9 +887,10 @@ void TfrmBackup::progressoLinhas(const QString& texto)
 
 void TfrmBackup::atualizarProgresso()
 {
-    // A burst already going in goes on at the next turn: one part of the log per turn.
-    if (!m_timerLog->isActive())
-        descarregarParteDoLog();
+    // gbak writes most of its lines in two bursts, the definitions at the start and at the end
+    // of a backup (about 140 lines each): laid out in one go, each was the longest stretch of
+    // the window's thread in a run. A part at a turn, the window paints in between.
+    m_filaLog->descarregar();
     const EstimativaProgresso::Estado estado = m_estimativa.estado(m_relogioProgresso.elapsed());
     if (estado.percentual >= 0)
         pbProgresso->definirValor(estado.percentual);
@@ -934,7 +905,8 @@ void TfrmBackup::mostrarTempo(const QString& texto)
 void TfrmBackup::terminarProgresso(bool gravarCurva)
 {
     m_timerProgresso->stop();
-    descarregarLogInteiro();
+    // What follows in the log comes after the tool's last line.
+    m_filaLog->descarregarTudo();
     const qint64 decorrido = m_relogioProgresso.elapsed();
     m_estimativa.terminar(decorrido);
     if (gravarCurva) {

@@ -6,7 +6,6 @@
 #include "backup/VerificacaoRestauracao.h"
 #include "mdi/TfMdiChild.h"
 #include "widgets/BarraProgresso.h"
-#include "widgets/FilaDoLog.h"
 #include "widgets/RotuloCrescente.h"
 
 #include <QElapsedTimer>
@@ -27,6 +26,8 @@ class QTimer;
 class QAction;
 
 namespace zelt {
+
+class FilaDoLog;
 
 class ArquivamentoLog;
 class ArquivoTabelaLog;
@@ -169,13 +170,6 @@ private:
     void ligarEventos();
     void estadoExecutando(bool executando);
     void acrescentarAoLog(const QString& texto);
-    // Moves at most kLinhasLogPorVez of the waiting lines into the log, fewer when laying them
-    // out takes longer than kOrcamentoLogMs; true when some still wait.
-    bool descarregarLog();
-    // The same, and the rest at the next turn of the event loop.
-    void descarregarParteDoLog();
-    // All of them, with the window painting in between.
-    void descarregarLogInteiro();
     void registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo = {});
     void mostrarResumo();
     void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);
@@ -210,7 +204,6 @@ private:
     std::unique_ptr<FilaDoLog> m_filaLog; // the tool's lines not yet in the log
     QElapsedTimer m_relogioProgresso;
     QTimer* m_timerProgresso;
-    QTimer* m_timerLog; // the rest of a burst of the tool's lines, a few at a time
     QList<DesfechoBanco> m_resumo;
     bool m_emExecucao = false;
     bool m_fecharAoTerminar = false;

@@ -1,6 +1,8 @@
 #include "widgets/FilaDoLog.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
@@ -13,6 +15,28 @@ namespace zelt {
 FilaDoLog::FilaDoLog(QPlainTextEdit& log, int maxLinhas, int orcamentoMs)
     : m_log(log), m_maxLinhas(std::max(1, maxLinhas)), m_orcamentoMs(orcamentoMs)
 {
+    m_resto.setSingleShot(true);
+    m_resto.setInterval(0);
+    QObject::connect(&m_resto, &QTimer::timeout, &m_resto, [this] {
+        if (descarregarParte())
+            m_resto.start();
+    });
+}
+
+void FilaDoLog::descarregar()
+{
+    if (!m_resto.isActive() && descarregarParte())
+        m_resto.start();
+}
+
+void FilaDoLog::descarregarTudo()
+{
+    m_resto.stop();
+    // A part may have gone in at this same turn: the window paints first.
+    while (!m_pendente.isEmpty()) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        descarregarParte();
+    }
 }
 
 bool FilaDoLog::descarregarParte()

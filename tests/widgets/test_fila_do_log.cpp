@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 
@@ -12,16 +14,16 @@ using namespace zelt;
 namespace {
 
 // Everything waiting, a part at a time; the size of each part.
-QList<int> descarregarTudo(QPlainTextEdit& log, FilaDoLog& fila)
+QList<int> partes(QPlainTextEdit& log, FilaDoLog& fila)
 {
-    QList<int> partes;
+    QList<int> tamanhos;
     bool resta = true;
     while (resta) {
         const int antes = log.blockCount();
         resta = fila.descarregarParte();
-        partes << log.blockCount() - antes;
+        tamanhos << log.blockCount() - antes;
     }
-    return partes;
+    return tamanhos;
 }
 
 } // namespace
@@ -61,7 +63,7 @@ TEST(FilaDoLog, LaysInTheLinesAsTheyCameAFewAtATime)
         esperado << QStringLiteral("linha %1").arg(i);
     }
     fila.acrescentar(texto);
-    EXPECT_EQ(descarregarTudo(log, fila), (QList<int>{4, 4, 2}));
+    EXPECT_EQ(partes(log, fila), (QList<int>{4, 4, 2}));
     EXPECT_EQ(log.toPlainText().split(u'\n'), esperado);
     EXPECT_FALSE(fila.descarregarParte()); // nothing waits: nothing changes
     EXPECT_EQ(log.blockCount(), 11);
@@ -73,8 +75,39 @@ TEST(FilaDoLog, ANoTimeAllowanceLaysInOneLineAPart)
     log.appendPlainText(QStringLiteral("cabeçalho"));
     FilaDoLog fila(log, 10, 0);
     fila.acrescentar(QStringLiteral("a\nb\nc\n"));
-    EXPECT_EQ(descarregarTudo(log, fila), (QList<int>{1, 1, 1}));
+    EXPECT_EQ(partes(log, fila), (QList<int>{1, 1, 1}));
     EXPECT_EQ(log.toPlainText(), QStringLiteral("cabeçalho\na\nb\nc"));
+}
+
+TEST(FilaDoLog, APartATurnAndTheRestAtTheFollowingTurns)
+{
+    QPlainTextEdit log;
+    log.appendPlainText(QStringLiteral("cabeçalho"));
+    FilaDoLog fila(log, 2, 1000);
+    QString texto;
+    for (int i = 1; i <= 7; ++i)
+        texto += QStringLiteral("linha %1\n").arg(i);
+    fila.acrescentar(texto);
+
+    // Asked twice in one turn: one part, the second ask waits for the part already due.
+    fila.descarregar();
+    fila.descarregar();
+    EXPECT_EQ(log.blockCount(), 3);
+    // The rest goes in at the following turns, a part each.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(log.blockCount(), 5);
+    for (int volta = 0; volta < 10 && !fila.vazia(); ++volta)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(fila.vazia());
+    EXPECT_EQ(log.blockCount(), 8);
+
+    // Everything at once, at the end of a tool.
+    fila.acrescentar(texto);
+    fila.descarregar();
+    fila.descarregarTudo();
+    EXPECT_TRUE(fila.vazia());
+    EXPECT_EQ(log.blockCount(), 15);
+    EXPECT_EQ(log.document()->lastBlock().text(), QStringLiteral("linha 7"));
 }
 
 TEST(FilaDoLog, FollowsTheEndUnlessTheOperatorScrolledAway)
