@@ -9,25 +9,23 @@
 // take out what the host holds; the control shows what is left for a window that does only what
 // the backup window does at its busiest. Where the control stalls as long, the machine did it.
 //
-// The control has the backup window's log (read-only, wrapping, its scroll bars in bands), its
-// progress bar (in bands) and its time label (RotuloCrescente). Every 100 ms it gives the log
-// TfrmBackup::kLinhasLogPorVez lines of gbak's kind through the window's FilaDoLog, moves the bar
-// and rewrites the label, as the window does in the heaviest stretches of a run (the tool's
-// bursts); the log starts again past 600 lines, about a run's length.
+// The control has the backup window's log (VisaoDoLog, its scroll bars in bands), its progress
+// bar (in bands) and its time label (RotuloCrescente). Every 100 ms it gives the log
+// kLinhasPorRefresco lines of gbak's kind, moves the bar and rewrites the label, as the window
+// does in the heaviest stretches of a run (the tool's bursts); the log starts again past 600
+// lines, about a run's length.
 //
 // Parent: JanelaDeControle::iniciar() before the window's meter starts, parar() after it stops.
 // Child: rodarJanelaDeControle(), reached through the benchmark's own "--filho-controle".
 
 #include "PausasJanela.h"
 
-#include "backup/TfrmBackup.h"
 #include "widgets/BarraProgresso.h"
 #include "widgets/EstiloEmFaixas.h"
-#include "widgets/FilaDoLog.h"
 #include "widgets/RotuloCrescente.h"
+#include "widgets/VisaoDoLog.h"
 
 #include <QCoreApplication>
-#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -41,6 +39,8 @@
 namespace zelt::bench {
 
 inline constexpr const char* kArgumentoControle = "--filho-controle";
+// The tool's lines the control adds at each refresh.
+inline constexpr int kLinhasPorRefresco = 10;
 
 // The child: shows the control, prints "pronto" once its meter runs, and on a line on its
 // standard input (or its end) prints "own raw cpu sampled queued" of its longest own gap and
@@ -50,9 +50,7 @@ inline int rodarJanelaDeControle()
     QWidget janela;
     janela.resize(720, 480);
     auto* layout = new QVBoxLayout(&janela);
-    auto* log = new QPlainTextEdit(&janela);
-    log->setReadOnly(true);
-    log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    auto* log = new VisaoDoLog(&janela);
     EstiloEmFaixas::aplicarAsBarras(*log);
     auto* barra = new BarraProgresso(&janela);
     barra->setRange(0, 100);
@@ -65,21 +63,18 @@ inline int rodarJanelaDeControle()
     janela.show();
     QCoreApplication::processEvents();
 
-    // The window's own queue of lines, as the window sizes it.
-    FilaDoLog fila(*log, TfrmBackup::kLinhasLogPorVez, TfrmBackup::kOrcamentoLogMs);
     int linha = 0;
     QTimer atualizacao;
     QObject::connect(&atualizacao, &QTimer::timeout, [&] {
-        if (log->blockCount() > 600)
+        if (log->quantidadeLinhas() > 600)
             log->clear();
         QString linhas;
-        for (int i = 0; i < TfrmBackup::kLinhasLogPorVez; ++i, ++linha)
+        for (int i = 0; i < kLinhasPorRefresco; ++i, ++linha)
             linhas += (linha % 2 == 0
                            ? QStringLiteral("gbak:writing data for table TABELA_%1").arg(linha)
                            : QStringLiteral("gbak:   %1 records written").arg(linha * 137)) +
                       u'\n';
-        fila.acrescentar(linhas);
-        fila.descarregar();
+        log->acrescentarLinhas(linhas);
         barra->definirValor(linha / 10 % 101);
         tempo->definirTexto(QStringLiteral("Tempo decorrido %1 s / restante %2 s; %3 registros")
                                 .arg(linha / 250)

@@ -60,7 +60,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
+#include "widgets/VisaoDoLog.h"
 #include <QProcess>
 #include <QProgressBar>
 #include <QSqlQuery>
@@ -249,7 +249,7 @@ int medirBackup(const QString& pasta, const QString& modelo, int rodadas)
         tJanela.push_back(t.elapsed() / 1000.0);
         pausas.push_back(medidor.parar());
         gaps.push_back(pausas.back().maiorPropria);
-        linhasMemo = janela.mmBkp->document()->blockCount();
+        linhasMemo = janela.mmBkp->quantidadeLinhas();
         if (!ok || !QFileInfo::exists(arquivo)) {
             std::printf("EfetuarBackup failed:\n%s\n",
                         qPrintable(janela.mmBkp->toPlainText().right(2000)));
@@ -579,9 +579,9 @@ int medirVerificacao(const QString& pasta, const QString& modelo, const QString&
         });
         // The line comes alone; reading only the last one keeps the benchmark's own work on the
         // window's thread small (the whole log at every change grew with the log).
-        const auto conexao = QObject::connect(janela.mmBkp, &QPlainTextEdit::textChanged, [&] {
+        const auto conexao = QObject::connect(janela.mmBkp, &VisaoDoLog::linhasAcrescentadas, [&] {
             if (inicioVerificacao < 0 &&
-                janela.mmBkp->document()->lastBlock().text().startsWith(
+                janela.mmBkp->ultimaLinha().startsWith(
                     QStringLiteral("Verificando restauração")))
                 inicioVerificacao = segundosDesde(t);
         });

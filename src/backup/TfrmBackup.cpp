@@ -19,7 +19,7 @@
 #include "platform/PastaPrograma.h"
 #include "widgets/AplicacaoZelt.h"
 #include "widgets/EstiloEmFaixas.h"
-#include "widgets/FilaDoLog.h"
+#include "widgets/VisaoDoLog.h"
 #include "widgets/ImagensPadrao.h"
 #include "reports/TdmFastReport.h"
 #include "widgets/TNvButton.h"
@@ -37,7 +37,6 @@
 #include <QLineEdit>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
-#include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTimer>
@@ -139,16 +138,15 @@ void TfrmBackup::montarTela()
     Label1 = new QLabel(QStringLiteral("Log:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));
     raiz->addWidget(Label1);
-    mmBkp = new QPlainTextEdit(this);
+    // Long lines wrap, so that the reason of an error is seen whole. The tools write hundreds
+    // of lines a run, in bursts, while they keep the machine busy: the log lays them out off the
+    // window's thread.
+    mmBkp = new VisaoDoLog(this);
     mmBkp->setObjectName(QStringLiteral("mmBkp"));
-    mmBkp->setReadOnly(true);
     mmBkp->setFocusPolicy(Qt::ClickFocus); // not a tab stop
-    // Long lines wrap, so that the reason of an error is seen whole.
-    mmBkp->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     // Its scroll bar is repainted at every refresh of a run, while the tools keep the machine
     // busy.
     EstiloEmFaixas::aplicarAsBarras(*mmBkp);
-    m_filaLog = std::make_unique<FilaDoLog>(*mmBkp, kLinhasLogPorVez, kOrcamentoLogMs);
     raiz->addWidget(mmBkp, 1);
     auto* progresso = new QHBoxLayout;
     pbProgresso = new BarraProgresso(this);
@@ -595,9 +593,7 @@ QString TfrmBackup::LocalizarGbak() const
 
 void TfrmBackup::acrescentarAoLog(const QString& texto)
 {
-    // The tool writes its log a line at a time, hundreds of lines a run, and every append lays
-    // the log out and scrolls it: the lines wait here and go in together at the next refresh.
-    m_filaLog->acrescentar(texto);
+    mmBkp->acrescentarLinhas(texto);
 }
 
 void TfrmBackup::reabrirConexaoPrincipal()
@@ -738,7 +734,7 @@ void TfrmBackup::ProcessarTabelaLog(const QString& prefixo, const QString& carim
     FimArquivamentoLog fim;
     bool terminou = false;
     QEventLoop laco;
-    connect(&arquivamento, &ArquivamentoLog::linha, mmBkp, &QPlainTextEdit::appendPlainText);
+    connect(&arquivamento, &ArquivamentoLog::linha, mmBkp, &VisaoDoLog::appendPlainText);
     connect(&arquivamento, &ArquivamentoLog::terminado, &laco,
             [&](const FimArquivamentoLog& recebido) {
                 fim = recebido;
@@ -887,10 +883,6 @@ void TfrmBackup::progressoLinhas(const QString& texto)
 
 void TfrmBackup::atualizarProgresso()
 {
-    // gbak writes most of its lines in two bursts, the definitions at the start and at the end
-    // of a backup (about 140 lines each): laid out in one go, each was the longest stretch of
-    // the window's thread in a run. A part at a turn, the window paints in between.
-    m_filaLog->descarregar();
     const EstimativaProgresso::Estado estado = m_estimativa.estado(m_relogioProgresso.elapsed());
     if (estado.percentual >= 0)
         pbProgresso->definirValor(estado.percentual);
@@ -905,8 +897,6 @@ void TfrmBackup::mostrarTempo(const QString& texto)
 void TfrmBackup::terminarProgresso(bool gravarCurva)
 {
     m_timerProgresso->stop();
-    // What follows in the log comes after the tool's last line.
-    m_filaLog->descarregarTudo();
     const qint64 decorrido = m_relogioProgresso.elapsed();
     m_estimativa.terminar(decorrido);
     if (gravarCurva) {

@@ -21,13 +21,12 @@ class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QTimer;
 class QAction;
 
 namespace zelt {
 
-class FilaDoLog;
+class VisaoDoLog;
 
 class ArquivamentoLog;
 class ArquivoTabelaLog;
@@ -62,18 +61,13 @@ class TfrmBackup : public TfMdiChild
 {
     Q_OBJECT
 public:
-    // The most of the tool's lines laid into the log at one turn of the event loop.
-    static constexpr int kLinhasLogPorVez = 10;
-    // After the first line of a turn, no further one once this much time has gone (ms).
-    static constexpr int kOrcamentoLogMs = 2;
-
     explicit TfrmBackup(QWidget* dono = nullptr, const QString& caminhoTela = {},
                         AmbienteBackup ambiente = {});
     ~TfrmBackup() override;
 
     // --- components (object names as the suite names them) ---
     QLabel* Label1;
-    QPlainTextEdit* mmBkp;
+    VisaoDoLog* mmBkp;
     TNvButton* btBackup;
     TNvButton* btRelatorios;
     TNvButton* btCanc;
@@ -201,7 +195,6 @@ private:
     void terminarProgresso(bool gravarCurva);
     EstimativaProgresso m_estimativa;
     QString m_chaveProgresso;
-    std::unique_ptr<FilaDoLog> m_filaLog; // the tool's lines not yet in the log
     QElapsedTimer m_relogioProgresso;
     QTimer* m_timerProgresso;
     QList<DesfechoBanco> m_resumo;

@@ -21,6 +21,7 @@
 #include "support/GravadorDialogos.h"
 #include "widgets/TNvButton.h"
 #include "widgets/TNvImageList.h"
+#include "widgets/VisaoDoLog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -32,14 +33,11 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QSqlQuery>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -165,7 +163,7 @@ protected:
                                   std::function<void()> acao)
     {
         auto feito = std::make_shared<bool>(false);
-        QObject::connect(janela.mmBkp, &QPlainTextEdit::textChanged, &janela,
+        QObject::connect(janela.mmBkp, &VisaoDoLog::linhasAcrescentadas, &janela,
                          [&janela, texto, acao, feito] {
                              if (*feito || !janela.mmBkp->toPlainText().contains(texto))
                                  return;
@@ -224,9 +222,8 @@ TEST_F(BackupTeste, ComponentsCaptionsAndStartState)
     EXPECT_EQ(janela->findChild<QGroupBox*>(QStringLiteral("GroupBox2"))->title(),
               QStringLiteral(" Base de Dados "));
     EXPECT_EQ(janela->findChild<QLabel*>(QStringLiteral("Label1"))->text(), QStringLiteral("Log:"));
-    auto* memo = janela->findChild<QPlainTextEdit*>(QStringLiteral("mmBkp"));
+    auto* memo = janela->findChild<VisaoDoLog*>(QStringLiteral("mmBkp"));
     ASSERT_NE(memo, nullptr);
-    EXPECT_TRUE(memo->isReadOnly());
     EXPECT_FALSE(memo->focusPolicy() & Qt::TabFocus);
     ASSERT_NE(janela->findChild<QLineEdit*>(QStringLiteral("dedDestino")), nullptr);
 
@@ -658,63 +655,43 @@ TEST_F(BackupTeste, WithAnAccessServerTheToolGetsThePasswordItGaveForTheChosenDa
     }
 }
 
-// The tool's lines laid into the log at each turn of the event loop while a run goes on: a call
-// queued again at every turn (a call queued while queued calls run waits for the next turn)
-// counts the tool's lines that came since the last one.
-class LinhasPorVolta
+// The turns of the window's event loop while the log lays out lines it was given: a call queued
+// again at every turn (a call queued while queued calls run waits for the next turn) counts the
+// turns from the moment lines are added to the log until every line is shown.
+class VoltasAteOLogEmDia
 {
 public:
-    explicit LinhasPorVolta(QPlainTextEdit& log) : m_log(log) { agendar(); }
+    explicit VoltasAteOLogEmDia(VisaoDoLog& log) : m_log(log) { agendar(); }
+    ~VoltasAteOLogEmDia() { m_ativa = false; }
 
-    // The lines that came after the last turn, at the end of a run.
-    void terminar()
-    {
-        m_ativa = false;
-        contar();
-    }
-
-    int maior = 0;
-    int voltasComLinhas = 0;
-    int linhas = 0;
+    int maisVoltas = 0; // the most turns the log took to show lines added to it
 
 private:
-    void contar()
-    {
-        int novas = 0;
-        const QTextDocument* documento = m_log.document();
-        for (QTextBlock b = documento->findBlockByNumber(m_proximo); b.isValid(); b = b.next())
-            novas += b.text().startsWith(QStringLiteral("gbak:")) ? 1 : 0;
-        // An empty last block (the empty log) takes the next line: looked at again.
-        m_proximo = documento->blockCount() - (documento->lastBlock().text().isEmpty() ? 1 : 0);
-        if (novas > 0) {
-            maior = std::max(maior, novas);
-            ++voltasComLinhas;
-            linhas += novas;
-        }
-    }
-
     void agendar()
     {
         QMetaObject::invokeMethod(&m_contexto, [this] {
-            if (m_ativa) {
-                contar();
-                agendar();
+            if (!m_ativa)
+                return;
+            if (m_log.emDia()) {
+                m_voltas = 0;
+            } else {
+                maisVoltas = std::max(maisVoltas, ++m_voltas);
             }
+            agendar();
         }, Qt::QueuedConnection);
     }
 
-    QPlainTextEdit& m_log;
-    int m_proximo = 0;
+    VisaoDoLog& m_log;
+    int m_voltas = 0;
     bool m_ativa = true;
     QObject m_contexto; // last: no queued call outlives the counter
 };
 
-TEST_F(BackupTeste, BurstsOfTheToolsLinesGoIntoTheLogAFewAtATimeAndWhole)
+TEST_F(BackupTeste, BurstsOfTheToolsLinesAllGoIntoTheLogWhole)
 {
     InstalacaoBackupTeste instalacao;
     instalarFerramenta(QStringLiteral("gbak_rajada.sh"), instalacao.instalacao().pasta());
     auto janela = abrir();
-    LinhasPorVolta voltas(*janela->mmBkp);
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("R.fbk"));
     ASSERT_TRUE(
         janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
@@ -731,23 +708,19 @@ TEST_F(BackupTeste, BurstsOfTheToolsLinesGoIntoTheLogAFewAtATimeAndWhole)
     ASSERT_GE(inicio, 0) << memo.join(u'\n').toStdString();
     EXPECT_EQ(memo.mid(inicio, esperadas.size()), esperadas);
     EXPECT_EQ(memo.count(esperadas.last()), 1);
-    // ...laid in a few at a time, however fast they came...
-    voltas.terminar();
-    EXPECT_EQ(voltas.linhas, esperadas.size());
-    EXPECT_LE(voltas.maior, TfrmBackup::kLinhasLogPorVez);
-    EXPECT_GE(voltas.voltasComLinhas, int(esperadas.size()) / TfrmBackup::kLinhasLogPorVez);
-    // ...with the log following its end.
+    // ...all shown, with the log following its end.
+    QTRY_VERIFY(janela->mmBkp->emDia());
     QScrollBar* barra = janela->mmBkp->verticalScrollBar();
     EXPECT_GT(barra->maximum(), 0);
     EXPECT_EQ(barra->value(), barra->maximum());
 }
 
-TEST_F(BackupTeste, LinesSlowToLayOutGoIntoTheLogOneATurn)
+TEST_F(BackupTeste, LinesSlowToLayOutAreLaidOutWhileTheWindowGoesOn)
 {
     InstalacaoBackupTeste instalacao;
     instalarFerramenta(QStringLiteral("gbak_linhas_longas.sh"), instalacao.instalacao().pasta());
     auto janela = abrir();
-    LinhasPorVolta voltas(*janela->mmBkp);
+    VoltasAteOLogEmDia voltas(*janela->mmBkp);
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("L.fbk"));
     ASSERT_TRUE(
         janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
@@ -761,10 +734,10 @@ TEST_F(BackupTeste, LinesSlowToLayOutGoIntoTheLogOneATurn)
         ASSERT_NE(linha, memo.end()) << i;
         EXPECT_TRUE(linha->endsWith(QStringLiteral(" palavra3999"))) << i;
     }
-    // Each takes longer than a turn's allowance to lay out: one per turn.
-    voltas.terminar();
-    EXPECT_EQ(voltas.linhas, 20);
-    EXPECT_EQ(voltas.maior, 1);
+    // Laid out on the window's thread, the 20 lines of 4,000 words would be shown within the
+    // turn that added them; off it, the window goes on turning meanwhile.
+    QTRY_VERIFY(janela->mmBkp->emDia());
+    EXPECT_GE(voltas.maisVoltas, 2);
 }
 
 TEST_F(BackupTeste, TheLogStaysWhereTheOperatorScrolledWhileLinesComeIn)
@@ -773,19 +746,18 @@ TEST_F(BackupTeste, TheLogStaysWhereTheOperatorScrolledWhileLinesComeIn)
     instalarFerramenta(QStringLiteral("gbak_rajada.sh"), instalacao.instalacao().pasta());
     auto janela = abrir();
     QScrollBar* barra = janela->mmBkp->verticalScrollBar();
-    // Once the first burst is in, the operator goes back to the top to read.
+    // Once the first burst is shown, the operator goes back to the top to read.
     bool subiu = false;
-    QObject::connect(janela->mmBkp->document(), &QTextDocument::blockCountChanged, janela.get(),
-                     [&](int blocos) {
-                         if (!subiu && blocos > 100 && barra->maximum() > 0) {
-                             subiu = true;
-                             QMetaObject::invokeMethod(
-                                 barra, [barra] { barra->setValue(0); }, Qt::QueuedConnection);
-                         }
-                     });
+    QObject::connect(janela->mmBkp, &VisaoDoLog::linhasDispostas, janela.get(), [&] {
+        if (!subiu && janela->mmBkp->quantidadeLinhas() > 100 && barra->maximum() > 0) {
+            subiu = true;
+            QMetaObject::invokeMethod(barra, [barra] { barra->setValue(0); }, Qt::QueuedConnection);
+        }
+    });
     const QString arquivo = QDir(instalacao.destino()).filePath(QStringLiteral("R.fbk"));
     ASSERT_TRUE(
         janela->EfetuarBackup(arquivo, instalacao.arquivoPrincipal(), QStringLiteral("Principal")));
+    QTRY_VERIFY(janela->mmBkp->emDia());
     ASSERT_TRUE(subiu);
     EXPECT_EQ(barra->value(), 0);
     EXPECT_TRUE(linhasMemo(*janela).contains(
