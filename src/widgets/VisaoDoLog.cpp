@@ -23,7 +23,6 @@ VisaoDoLog::VisaoDoLog(QWidget* dono)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
-    viewport()->setCursor(Qt::IBeamCursor);
     verticalScrollBar()->setSingleStep(1);
     m_fonteCrua = QRawFont::fromFont(font());
     m_descricaoFonte = font().toString();
@@ -151,8 +150,12 @@ void VisaoDoLog::receber(quint64 geracao, int primeira, const QList<LinhaDispost
         return; // laid out for a width, a font or lines the view no longer has
     QScrollBar* barra = verticalScrollBar();
     const bool noFim = barra->value() == barra->maximum();
+    // Lines shown already that now take another number of rows move every row after them.
+    bool deslocou = false;
     for (qsizetype k = 0; k < linhas.size(); ++k) {
         Linha& linha = m_linhas[size_t(primeira + k)];
+        deslocou = deslocou || (linha.temDisposicao &&
+                                linha.disposta.fileiras.size() != linhas[k].fileiras.size());
         linha.disposta = linhas[k];
         linha.temDisposicao = true;
         linha.daLargura = true;
@@ -160,8 +163,18 @@ void VisaoDoLog::receber(quint64 geracao, int primeira, const QList<LinhaDispost
     while (m_exibidas < quantidadeLinhas() && m_linhas[size_t(m_exibidas)].temDisposicao)
         ++m_exibidas;
     recontar(std::min(primeira, m_exibidas));
+    // Following the end scrolls by moving what is on screen; only new rows are drawn.
     ajustarBarra(noFim);
-    viewport()->update();
+    if (deslocou) {
+        viewport()->update();
+    } else if (primeira < m_exibidas) {
+        const int de = std::max(m_acumulado[size_t(primeira)], barra->value());
+        const int ate = std::min(m_acumulado[size_t(std::min<qsizetype>(m_exibidas, primeira + linhas.size()))],
+                                 barra->value() + fileirasVisiveis() + 1);
+        if (de < ate)
+            viewport()->update(0, kMargem + (de - barra->value()) * m_alturaFileira,
+                               viewport()->width(), (ate - de) * m_alturaFileira);
+    }
     emit linhasDispostas();
 }
 
@@ -277,10 +290,14 @@ void VisaoDoLog::changeEvent(QEvent* evento)
     }
 }
 
-void VisaoDoLog::scrollContentsBy(int /*dx*/, int /*dy*/)
+void VisaoDoLog::scrollContentsBy(int /*dx*/, int dy)
 {
-    // Rows, not pixels: the whole screenful is drawn again, a few dozen rows of glyphs.
-    viewport()->update();
+    // The bar counts rows. Whole rows move; the margins stay, and the part-row at the bottom is
+    // drawn again.
+    const int largura = viewport()->width();
+    const int inteiras = fileirasVisiveis() * m_alturaFileira;
+    viewport()->scroll(0, dy * m_alturaFileira, QRect(0, kMargem, largura, inteiras));
+    viewport()->update(0, kMargem + inteiras, largura, viewport()->height() - kMargem - inteiras);
 }
 
 void VisaoDoLog::mousePressEvent(QMouseEvent* evento)

@@ -184,6 +184,36 @@ TEST(VisaoDoLog, DrawsItsRowsAsTheTextLaidOutOnTheWindowsThread)
     EXPECT_EQ(diferentes, 0);
 }
 
+TEST(VisaoDoLog, WhatAScrollLeavesOnTheScreenIsWhatAWholeRepaintDraws)
+{
+    // Rows are moved on the screen as the view scrolls and only new rows are drawn. The screen,
+    // not a fresh rendering of the widget, must show what a whole repaint shows.
+    LogNaTela tela({300, 157});
+    const auto naTela = [&tela] {
+        QWidget* area = tela.log.viewport();
+        const QPoint canto = area->mapTo(&tela.log, QPoint(0, 0));
+        return tela.log.screen()
+            ->grabWindow(tela.log.winId(), canto.x(), canto.y(), area->width(), area->height())
+            .toImage();
+    };
+    for (int parte = 0; parte < 6; ++parte) {
+        QString linhas;
+        for (int i = 0; i < 7; ++i)
+            linhas += QStringLiteral("gbak:    writing data for table Tjgpqy_%1_%2\n").arg(parte).arg(i);
+        tela.log.acrescentarLinhas(linhas);
+        ASSERT_TRUE(tela.emDia());
+        QApplication::processEvents();
+        if (parte == 3)
+            tela.barra().setValue(tela.barra().value() - 5); // the operator scrolls back a little
+        if (parte == 4)
+            tela.barra().setValue(tela.barra().maximum());
+        QApplication::processEvents();
+        const QImage antes = naTela();
+        tela.log.viewport()->repaint();
+        EXPECT_EQ(antes, naTela()) << parte;
+    }
+}
+
 TEST(VisaoDoLog, LinesClearedWhileBeingLaidOutAreNeverShown)
 {
     LogNaTela tela;
