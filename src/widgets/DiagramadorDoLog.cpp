@@ -59,11 +59,6 @@ LinhaDisposta disporCom(const QString& texto, const QFont& fonte, const QRawFont
 
 } // namespace
 
-LinhaDisposta DiagramadorDoLog::dispor(const QString& texto, const QFont& fonte, qreal largura)
-{
-    return disporCom(texto, fonte, QRawFont::fromFont(fonte), largura);
-}
-
 void DiagramadorDoLog::dispor(quint64 geracao, const QString& descricaoFonte, qreal largura,
                               int primeira, const QStringList& textos)
 {

@@ -31,8 +31,8 @@ struct LinhaDisposta
 
 // Lays out the log's lines on a thread of its own. On a machine kept busy by the tools, laying
 // out one line of text on the window's thread now and then took tens of milliseconds; here it
-// takes nothing from the window. A request names its generation: once the view moves on (a new
-// width, a new font, a cleared log), the rest of an older request is skipped.
+// costs the window's thread nothing. A request names its generation: once the view moves on (a
+// new width, a new font, a cleared log), the rest of an older request is skipped.
 class DiagramadorDoLog : public QObject
 {
     Q_OBJECT
@@ -42,12 +42,9 @@ public:
     {
     }
 
-    // The layout of one line, wrapping at word boundaries (anywhere in a word wider than the
-    // row), at most largura wide.
-    static LinhaDisposta dispor(const QString& texto, const QFont& fonte, qreal largura);
-
-    // Lays out textos, lines primeira, primeira + 1, ... of the view, and emits disposto. The
-    // font comes as its description: a QFont shared with the window's thread would have its
+    // Lays out textos, lines primeira, primeira + 1, ... of the view, each wrapping at word
+    // boundaries (anywhere in a word wider than a row) at most largura wide, and emits disposto.
+    // The font comes as its description: a QFont shared with the window's thread would have its
     // cached engine replaced by this thread's.
     void dispor(quint64 geracao, const QString& fonte, qreal largura, int primeira,
                 const QStringList& textos);
