@@ -21,6 +21,7 @@
 #include "reports/TfrmFastRepSelec.h"
 #include "validation/TfrmValidaBkp.h"
 #include "widgets/AplicacaoZelt.h"
+#include "widgets/VisaoDoLog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -41,6 +42,17 @@ namespace {
 
 void salvar(QWidget* janela, const QString& arquivo)
 {
+    // A log lays its last lines out on a thread of its own: they are shown a moment later.
+    for (VisaoDoLog* log : janela->findChildren<VisaoDoLog*>()) {
+        QEventLoop laco;
+        QTimer::singleShot(5000, &laco, &QEventLoop::quit);
+        QObject::connect(log, &VisaoDoLog::linhasDispostas, &laco, [log, &laco] {
+            if (log->emDia())
+                laco.quit();
+        });
+        if (log->isVisible() && !log->emDia())
+            laco.exec();
+    }
     QApplication::processEvents();
     if (!janela->grab().save(arquivo))
         std::fprintf(stderr, "não foi possível gravar %s\n", qPrintable(arquivo));
