@@ -59,7 +59,7 @@ QString rajada(int numero, int linhas, int palavras)
 
 struct Medida
 {
-    std::vector<double> porRajadaUs; // the window thread's CPU time for each burst
+    std::vector<double> porRajadaUs;  // the window thread's CPU time for each burst
     std::vector<double> ateMostrarMs; // the wall time until each burst was on screen
 };
 
@@ -156,9 +156,9 @@ int main(int argc, char** argv)
         else if (args[i] == QLatin1String("--so-visao"))
             soVisao = valor;
     }
-    std::printf("%d rounds of %d bursts of %d lines (%s), a 720 x 480 window\n", rodadas, rajadas,
-                linhas, palavras > 0 ? qPrintable(QStringLiteral("%1 words each").arg(palavras))
-                                     : "gbak's lines");
+    std::printf(
+        "%d rounds of %d bursts of %d lines (%s), a 720 x 480 window\n", rodadas, rajadas, linhas,
+        palavras > 0 ? qPrintable(QStringLiteral("%1 words each").arg(palavras)) : "gbak's lines");
     for (const bool visao : {false, true}) {
         if (soVisao && !visao)
             continue;

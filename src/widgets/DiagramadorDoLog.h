@@ -23,7 +23,7 @@ struct LinhaDisposta
         // The row needs a glyph of another font (the view's font lacks a character): it is drawn
         // from its text, on the window's thread, instead of from these glyphs.
         bool outraFonte = false;
-        int inicio = 0;  // the row's part of the line's text
+        int inicio = 0; // the row's part of the line's text
         int tamanho = 0;
     };
     QList<Fileira> fileiras; // never empty: an empty line is one empty row

@@ -169,8 +169,9 @@ void VisaoDoLog::receber(quint64 geracao, int primeira, const QList<LinhaDispost
         viewport()->update();
     } else if (primeira < m_exibidas) {
         const int de = std::max(m_acumulado[size_t(primeira)], barra->value());
-        const int ate = std::min(m_acumulado[size_t(std::min<qsizetype>(m_exibidas, primeira + linhas.size()))],
-                                 barra->value() + fileirasVisiveis() + 1);
+        const int ate =
+            std::min(m_acumulado[size_t(std::min<qsizetype>(m_exibidas, primeira + linhas.size()))],
+                     barra->value() + fileirasVisiveis() + 1);
         if (de < ate)
             viewport()->update(0, kMargem + (de - barra->value()) * m_alturaFileira,
                                viewport()->width(), (ate - de) * m_alturaFileira);
@@ -218,8 +219,8 @@ int VisaoDoLog::linhaEm(int y) const
 {
     if (m_exibidas == 0)
         return -1;
-    const int fileira = verticalScrollBar()->value() +
-                        int(std::floor(double(y - kMargem) / m_alturaFileira));
+    const int fileira =
+        verticalScrollBar()->value() + int(std::floor(double(y - kMargem) / m_alturaFileira));
     return std::clamp(linhaDaFileira(std::max(0, fileira)), 0, m_exibidas - 1);
 }
 
@@ -363,7 +364,8 @@ void VisaoDoLog::contextMenuEvent(QContextMenuEvent* evento)
     QAction* copiar = menu.addAction(QStringLiteral("&Copiar"), this, &VisaoDoLog::copy);
     copiar->setShortcut(QKeySequence::Copy);
     copiar->setEnabled(m_ancora >= 0);
-    QAction* tudo = menu.addAction(QStringLiteral("Selecionar &tudo"), this, &VisaoDoLog::selectAll);
+    QAction* tudo =
+        menu.addAction(QStringLiteral("Selecionar &tudo"), this, &VisaoDoLog::selectAll);
     tudo->setShortcut(QKeySequence::SelectAll);
     tudo->setEnabled(!m_linhas.empty());
     menu.exec(evento->globalPos());

@@ -68,8 +68,8 @@ private:
     {
         QString texto;
         LinhaDisposta disposta;
-        bool temDisposicao = false;// has a layout, at this width or a former one
-        bool daLargura = false;    // its layout is of the present width and font
+        bool temDisposicao = false; // has a layout, at this width or a former one
+        bool daLargura = false;     // its layout is of the present width and font
     };
 
     void adicionar(QStringList linhas);
@@ -88,9 +88,9 @@ private:
     static constexpr int kLinhasPorPedido = 64; // lines come back in parts of this size
 
     std::vector<Linha> m_linhas;
-    int m_exibidas = 0;             // lines [0, m_exibidas) have a layout and are shown
+    int m_exibidas = 0;              // lines [0, m_exibidas) have a layout and are shown
     std::vector<int> m_acumulado{0}; // rows before each shown line, and in all at the end
-    int m_pedidas = 0;              // lines [0, m_pedidas) were sent to be laid out
+    int m_pedidas = 0;               // lines [0, m_pedidas) were sent to be laid out
     int m_alturaFileira = 1;
     QRawFont m_fonteCrua;
     QString m_descricaoFonte;

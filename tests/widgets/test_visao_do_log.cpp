@@ -26,7 +26,10 @@ struct LogNaTela
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&log));
     }
 
-    bool emDia() { return QTest::qWaitFor([this] { return log.emDia(); }, 10000); }
+    bool emDia()
+    {
+        return QTest::qWaitFor([this] { return log.emDia(); }, 10000);
+    }
     QScrollBar& barra() { return *log.verticalScrollBar(); }
     // The rows all lines take: the bar's range plus the rows in sight.
     int fileiras() { return barra().maximum() + barra().pageStep(); }
@@ -59,18 +62,28 @@ TEST(VisaoDoLog, TakesLinesAsTheToolsAndTheWindowWriteThem)
     };
     const QList<Caso> casos = {
         {"whole lines", true, QStringLiteral("a\nb\n"), {QStringLiteral("a"), QStringLiteral("b")}},
-        {"a last line without its break", true, QStringLiteral("a\nb"),
+        {"a last line without its break",
+         true,
+         QStringLiteral("a\nb"),
          {QStringLiteral("a"), QStringLiteral("b")}},
-        {"an empty line among others", true, QStringLiteral("a\n\nb\n"),
+        {"an empty line among others",
+         true,
+         QStringLiteral("a\n\nb\n"),
          {QStringLiteral("a"), QString(), QStringLiteral("b")}},
         {"one empty line", true, QStringLiteral("\n"), {QString()}},
         {"nothing", true, QString(), {}},
-        {"lines ended by CR LF", true, QStringLiteral("a\r\nb\r\n"),
+        {"lines ended by CR LF",
+         true,
+         QStringLiteral("a\r\nb\r\n"),
          {QStringLiteral("a"), QStringLiteral("b")}},
-        {"the window's line", false, QStringLiteral("Backup concluído"),
+        {"the window's line",
+         false,
+         QStringLiteral("Backup concluído"),
          {QStringLiteral("Backup concluído")}},
         {"the window's empty line", false, QString(), {QString()}},
-        {"the window's text of two lines", false, QStringLiteral("a\nb"),
+        {"the window's text of two lines",
+         false,
+         QStringLiteral("a\nb"),
          {QStringLiteral("a"), QStringLiteral("b")}},
     };
     for (const Caso& caso : casos) {
@@ -199,7 +212,8 @@ TEST(VisaoDoLog, WhatAScrollLeavesOnTheScreenIsWhatAWholeRepaintDraws)
     for (int parte = 0; parte < 6; ++parte) {
         QString linhas;
         for (int i = 0; i < 7; ++i)
-            linhas += QStringLiteral("gbak:    writing data for table Tjgpqy_%1_%2\n").arg(parte).arg(i);
+            linhas +=
+                QStringLiteral("gbak:    writing data for table Tjgpqy_%1_%2\n").arg(parte).arg(i);
         tela.log.acrescentarLinhas(linhas);
         ASSERT_TRUE(tela.emDia());
         QApplication::processEvents();
@@ -250,8 +264,9 @@ TEST(VisaoDoLog, SelectsWholeLinesAndCopiesThem)
 
     // Dragging upwards from line 4 to line 2.
     QTest::mousePress(area, Qt::LeftButton, {}, tela.naFileira(4));
-    QMouseEvent movimento(QEvent::MouseMove, tela.naFileira(2), area->mapToGlobal(tela.naFileira(2)),
-                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent movimento(QEvent::MouseMove, tela.naFileira(2),
+                          area->mapToGlobal(tela.naFileira(2)), Qt::NoButton, Qt::LeftButton,
+                          Qt::NoModifier);
     QApplication::sendEvent(area, &movimento);
     QTest::mouseRelease(area, Qt::LeftButton, {}, tela.naFileira(2));
     EXPECT_EQ(tela.log.textoSelecionado(), QStringLiteral("linha 2\nlinha 3\nlinha 4"));
