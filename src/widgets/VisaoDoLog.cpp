@@ -1,5 +1,6 @@
 #include "widgets/VisaoDoLog.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -16,10 +17,54 @@
 
 namespace zelt {
 
+namespace {
+
+// What a screen reader is told of the log: read-only text of many lines, the whole of it as its
+// value, as a plain text view tells it.
+class AcessivelVisaoDoLog : public QAccessibleWidget
+{
+public:
+    explicit AcessivelVisaoDoLog(VisaoDoLog* log)
+        : QAccessibleWidget(log, QAccessible::EditableText)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State estado = QAccessibleWidget::state();
+        estado.readOnly = true;
+        estado.multiLine = true;
+        estado.selectableText = true;
+        return estado;
+    }
+
+    QString text(QAccessible::Text tipo) const override
+    {
+        if (tipo == QAccessible::Value)
+            return static_cast<const VisaoDoLog*>(widget())->toPlainText();
+        return QAccessibleWidget::text(tipo);
+    }
+};
+
+QAccessibleInterface* fabricaAcessivel(const QString& classe, QObject* objeto)
+{
+    if (classe == QLatin1String(VisaoDoLog::staticMetaObject.className()) && objeto &&
+        objeto->isWidgetType())
+        return new AcessivelVisaoDoLog(static_cast<VisaoDoLog*>(objeto));
+    return nullptr;
+}
+
+} // namespace
+
 VisaoDoLog::VisaoDoLog(QWidget* dono)
     : QAbstractScrollArea(dono), m_geracao(std::make_shared<std::atomic<quint64>>(1)),
       m_diagramador(new DiagramadorDoLog(m_geracao))
 {
+    static const bool fabricaInstalada = [] {
+        QAccessible::installFactory(fabricaAcessivel);
+        return true;
+    }();
+    Q_UNUSED(fabricaInstalada);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
@@ -70,6 +115,7 @@ void VisaoDoLog::clear()
     m_geracao->fetch_add(1);
     m_linhas.clear();
     m_exibidas = 0;
+    m_emDiaAte = 0;
     m_pedidas = 0;
     m_acumulado.assign(1, 0);
     m_ancora = m_ponta = -1;
@@ -95,8 +141,7 @@ QString VisaoDoLog::ultimaLinha() const
 
 bool VisaoDoLog::emDia() const
 {
-    return std::all_of(m_linhas.begin(), m_linhas.end(),
-                       [](const Linha& linha) { return linha.daLargura; });
+    return m_emDiaAte == quantidadeLinhas();
 }
 
 void VisaoDoLog::adicionar(QStringList linhas)
@@ -140,6 +185,7 @@ void VisaoDoLog::redisporTudo()
     m_geracao->fetch_add(1);
     for (Linha& linha : m_linhas)
         linha.daLargura = false;
+    m_emDiaAte = 0;
     m_pedidas = 0;
     pedirDisposicao(0);
 }
@@ -162,6 +208,8 @@ void VisaoDoLog::receber(quint64 geracao, int primeira, const QList<LinhaDispost
     }
     while (m_exibidas < quantidadeLinhas() && m_linhas[size_t(m_exibidas)].temDisposicao)
         ++m_exibidas;
+    while (m_emDiaAte < quantidadeLinhas() && m_linhas[size_t(m_emDiaAte)].daLargura)
+        ++m_emDiaAte;
     recontar(std::min(primeira, m_exibidas));
     // Following the end scrolls by moving what is on screen; only new rows are drawn.
     ajustarBarra(noFim);

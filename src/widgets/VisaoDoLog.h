@@ -89,6 +89,7 @@ private:
 
     std::vector<Linha> m_linhas;
     int m_exibidas = 0;              // lines [0, m_exibidas) have a layout and are shown
+    int m_emDiaAte = 0;              // lines [0, m_emDiaAte) are laid out at this width and font
     std::vector<int> m_acumulado{0}; // rows before each shown line, and in all at the end
     int m_pedidas = 0;               // lines [0, m_pedidas) were sent to be laid out
     int m_alturaFileira = 1;

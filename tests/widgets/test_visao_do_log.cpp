@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
@@ -246,6 +247,19 @@ TEST(VisaoDoLog, LinesClearedWhileBeingLaidOutAreNeverShown)
     tela.log.setPlainText(QStringLiteral("três"));
     ASSERT_TRUE(tela.emDia());
     EXPECT_EQ(tela.log.toPlainText(), QStringLiteral("três"));
+}
+
+TEST(VisaoDoLog, TellsAScreenReaderItsTextReadOnly)
+{
+    VisaoDoLog log;
+    log.appendPlainText(QStringLiteral("gbak:closing file"));
+    log.appendPlainText(QStringLiteral("Verificando restauração..."));
+    QAccessibleInterface* acessivel = QAccessible::queryAccessibleInterface(&log);
+    ASSERT_NE(acessivel, nullptr);
+    EXPECT_EQ(acessivel->role(), QAccessible::EditableText);
+    EXPECT_TRUE(acessivel->state().readOnly);
+    EXPECT_TRUE(acessivel->state().multiLine);
+    EXPECT_EQ(acessivel->text(QAccessible::Value), log.toPlainText());
 }
 
 TEST(VisaoDoLog, SelectsWholeLinesAndCopiesThem)
