@@ -4,6 +4,8 @@
 #include "framework/FormatosRegionais.h"
 #include "widgets/AplicacaoZelt.h"
 
+#include <QThreadPool>
+
 #include <cstdio>
 #include <cstring>
 
@@ -26,6 +28,12 @@ int main(int argc, char** argv)
     zelt::aplicarFormatosRegionais();
     zelt::AplicacaoZelt aplicacao(argc, argv);
     const int codigo = zelt::executarPrograma();
+    // The shared pool's threads (the ticket windows' background work) would otherwise end only as
+    // the process exits, after OpenSSL's exit handler freed state they hold from libcurl's HTTPS:
+    // the C library then frees it again as each of them ends (a double free, seen at exit).
+    // waitForDone joins them while everything is still in place; bounded, so that a task that
+    // never ends cannot hold the exit.
+    QThreadPool::globalInstance()->waitForDone(30000);
     zelt::TSistema::descartarAtual();
     return codigo;
 }

@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <cstdio>
 
 using namespace zelt;
@@ -160,5 +161,7 @@ int main(int argc, char** argv)
         QStringLiteral("Verificar o agendamento do backup no servidor do cliente."));
     salvar(&tarefa, QDir(saida).filePath(QStringLiteral("tarefa_interna.png")));
     tarefa.close();
+    // The pool's threads end here, not after OpenSSL's exit handler (see the program's main).
+    QThreadPool::globalInstance()->waitForDone(30000);
     return 0;
 }
