@@ -50,6 +50,7 @@
 #include "data/TNvSQLQuery.h"
 #include "framework/FormatosRegionais.h"
 #include "framework/ServicoDialogos.h"
+#include "widgets/VisaoDoLog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,7 +61,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include "widgets/VisaoDoLog.h"
 #include <QProcess>
 #include <QProgressBar>
 #include <QSqlQuery>

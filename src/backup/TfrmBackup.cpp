@@ -19,10 +19,10 @@
 #include "platform/PastaPrograma.h"
 #include "widgets/AplicacaoZelt.h"
 #include "widgets/EstiloEmFaixas.h"
-#include "widgets/VisaoDoLog.h"
 #include "widgets/ImagensPadrao.h"
 #include "reports/TdmFastReport.h"
 #include "widgets/TNvButton.h"
+#include "widgets/VisaoDoLog.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -591,11 +591,6 @@ QString TfrmBackup::LocalizarGbak() const
     return LocalizadorGbak::localizar(pastaPrograma());
 }
 
-void TfrmBackup::acrescentarAoLog(const QString& texto)
-{
-    mmBkp->acrescentarLinhas(texto);
-}
-
 void TfrmBackup::reabrirConexaoPrincipal()
 {
     TSistema& sistema = SistemaAtual();
@@ -654,7 +649,7 @@ bool TfrmBackup::EfetuarBackup(const QString& arquivoBackup, const QString& banc
     iniciarProgresso(QStringLiteral("backup:") + banco);
     runner.executarEAguardar({programa, banco, arquivoBackup, QStringLiteral("SYSDBA"), senha},
                              [this, &runner](const QString& trecho) {
-                                 acrescentarAoLog(trecho);
+                                 mmBkp->acrescentarLinhas(trecho);
                                  progressoLinhas(trecho);
                                  if (BackupCancelado)
                                      runner.cancelar();

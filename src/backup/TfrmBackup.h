@@ -15,7 +15,6 @@
 
 #include <array>
 #include <functional>
-#include <memory>
 
 class QCheckBox;
 class QGroupBox;
@@ -26,11 +25,10 @@ class QAction;
 
 namespace zelt {
 
-class VisaoDoLog;
-
 class ArquivamentoLog;
 class ArquivoTabelaLog;
 class GbakRunner;
+class VisaoDoLog;
 class TNvButton;
 
 // What the backup window asks of the outside world besides the session, given at construction
@@ -163,7 +161,6 @@ private:
     void montarTela();
     void ligarEventos();
     void estadoExecutando(bool executando);
-    void acrescentarAoLog(const QString& texto);
     void registrarDesfecho(const QString& rotulo, Desfecho desfecho, const QString& motivo = {});
     void mostrarResumo();
     void reagirCaixa(QCheckBox* caixa, const std::function<bool()>& configurado);

@@ -62,15 +62,17 @@ LinhaDisposta disporCom(const QString& texto, const QFont& fonte, const QRawFont
 void DiagramadorDoLog::dispor(quint64 geracao, const QString& descricaoFonte, qreal largura,
                               int primeira, const QStringList& textos)
 {
-    QFont fonte;
-    fonte.fromString(descricaoFonte);
-    const QRawFont daVisao = QRawFont::fromFont(fonte);
+    if (descricaoFonte != m_descricaoFonte) {
+        m_descricaoFonte = descricaoFonte;
+        m_fonte.fromString(descricaoFonte);
+        m_daVisao = QRawFont::fromFont(m_fonte);
+    }
     QList<LinhaDisposta> linhas;
     linhas.reserve(textos.size());
     for (const QString& texto : textos) {
         if (m_geracaoAtual->load(std::memory_order_relaxed) != geracao)
             return; // the view has moved on
-        linhas.append(disporCom(texto, fonte, daVisao, largura));
+        linhas.append(disporCom(texto, m_fonte, m_daVisao, largura));
     }
     emit disposto(geracao, primeira, linhas);
 }

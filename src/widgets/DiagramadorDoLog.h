@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointF>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,10 @@ signals:
 
 private:
     std::shared_ptr<const std::atomic<quint64>> m_geracaoAtual;
+    // The font of the last request, made once: a burst of the tool's lines is a request.
+    QString m_descricaoFonte;
+    QFont m_fonte;
+    QRawFont m_daVisao;
 };
 
 } // namespace zelt

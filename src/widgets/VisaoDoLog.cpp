@@ -69,9 +69,7 @@ VisaoDoLog::VisaoDoLog(QWidget* dono)
     viewport()->setBackgroundRole(QPalette::Base);
     viewport()->setAutoFillBackground(true);
     verticalScrollBar()->setSingleStep(1);
-    m_fonteCrua = QRawFont::fromFont(font());
-    m_descricaoFonte = font().toString();
-    m_alturaFileira = std::max(1, QFontMetrics(font()).lineSpacing());
+    tomarFonte();
 
     m_diagramador->moveToThread(&m_threadDiagramacao);
     connect(&m_threadDiagramacao, &QThread::finished, m_diagramador, &QObject::deleteLater);
@@ -144,6 +142,13 @@ bool VisaoDoLog::emDia() const
     return m_emDiaAte == quantidadeLinhas();
 }
 
+void VisaoDoLog::tomarFonte()
+{
+    m_fonteCrua = QRawFont::fromFont(font());
+    m_descricaoFonte = font().toString();
+    m_alturaFileira = std::max(1, QFontMetrics(font()).lineSpacing());
+}
+
 void VisaoDoLog::adicionar(QStringList linhas)
 {
     const int primeira = quantidadeLinhas();
@@ -151,7 +156,7 @@ void VisaoDoLog::adicionar(QStringList linhas)
         // A carriage return ends a line as the tools on other systems write it.
         if (texto.endsWith(u'\r'))
             texto.chop(1);
-        m_linhas.push_back({std::move(texto), {}, false, false});
+        m_linhas.push_back({std::move(texto), {}});
     }
     pedirDisposicao(primeira);
     emit linhasAcrescentadas();
@@ -183,8 +188,6 @@ void VisaoDoLog::pedirDisposicao(int primeira)
 void VisaoDoLog::redisporTudo()
 {
     m_geracao->fetch_add(1);
-    for (Linha& linha : m_linhas)
-        linha.daLargura = false;
     m_emDiaAte = 0;
     m_pedidas = 0;
     pedirDisposicao(0);
@@ -192,34 +195,35 @@ void VisaoDoLog::redisporTudo()
 
 void VisaoDoLog::receber(quint64 geracao, int primeira, const QList<LinhaDisposta>& linhas)
 {
-    if (geracao != m_geracao->load() || primeira + linhas.size() > quantidadeLinhas())
-        return; // laid out for a width, a font or lines the view no longer has
+    // One thread lays the requests out in the order they were made: a current one carries on
+    // from the last line laid out at this width. Anything else was made for a width, a font or
+    // lines the view no longer has.
+    if (geracao != m_geracao->load() || primeira != m_emDiaAte ||
+        primeira + linhas.size() > quantidadeLinhas())
+        return;
     QScrollBar* barra = verticalScrollBar();
     const bool noFim = barra->value() == barra->maximum();
     // Lines shown already that now take another number of rows move every row after them.
     bool deslocou = false;
     for (qsizetype k = 0; k < linhas.size(); ++k) {
-        Linha& linha = m_linhas[size_t(primeira + k)];
-        deslocou = deslocou || (linha.temDisposicao &&
-                                linha.disposta.fileiras.size() != linhas[k].fileiras.size());
+        const int i = primeira + int(k);
+        Linha& linha = m_linhas[size_t(i)];
+        deslocou = deslocou ||
+                   (i < m_exibidas && linha.disposta.fileiras.size() != linhas[k].fileiras.size());
         linha.disposta = linhas[k];
-        linha.temDisposicao = true;
-        linha.daLargura = true;
     }
-    while (m_exibidas < quantidadeLinhas() && m_linhas[size_t(m_exibidas)].temDisposicao)
-        ++m_exibidas;
-    while (m_emDiaAte < quantidadeLinhas() && m_linhas[size_t(m_emDiaAte)].daLargura)
-        ++m_emDiaAte;
-    recontar(std::min(primeira, m_exibidas));
+    m_emDiaAte = primeira + int(linhas.size());
+    m_exibidas = std::max(m_exibidas, m_emDiaAte);
+    recontar(primeira);
     // Following the end scrolls by moving what is on screen; only new rows are drawn.
     ajustarBarra(noFim);
     if (deslocou) {
         viewport()->update();
-    } else if (primeira < m_exibidas) {
+    } else {
+        // The rows of the lines received that are in sight.
         const int de = std::max(m_acumulado[size_t(primeira)], barra->value());
         const int ate =
-            std::min(m_acumulado[size_t(std::min<qsizetype>(m_exibidas, primeira + linhas.size()))],
-                     barra->value() + fileirasVisiveis() + 1);
+            std::min(m_acumulado[size_t(m_emDiaAte)], barra->value() + fileirasVisiveis() + 1);
         if (de < ate)
             viewport()->update(0, kMargem + (de - barra->value()) * m_alturaFileira,
                                viewport()->width(), (ate - de) * m_alturaFileira);
@@ -288,6 +292,7 @@ void VisaoDoLog::paintEvent(QPaintEvent* evento)
         return;
     int fileira = primeiraFileira - m_acumulado[size_t(linha)];
     const QPalette& cores = palette();
+    const qreal ascendente = QFontMetricsF(font()).ascent(); // for rows drawn from their text
     QGlyphRun corrida;
     corrida.setRawFont(m_fonteCrua);
     for (int y = kMargem; linha < m_exibidas && y < area.bottom() + 1; ++linha, fileira = 0) {
@@ -304,7 +309,7 @@ void VisaoDoLog::paintEvent(QPaintEvent* evento)
             const LinhaDisposta::Fileira& f = atual.disposta.fileiras[fileira];
             if (f.outraFonte) {
                 pintor.setFont(font());
-                pintor.drawText(QPointF(kMargem, y + QFontMetricsF(font()).ascent()),
+                pintor.drawText(QPointF(kMargem, y + ascendente),
                                 atual.texto.mid(f.inicio, f.tamanho));
             } else if (!f.glifos.isEmpty()) {
                 corrida.setGlyphIndexes(f.glifos);
@@ -331,9 +336,7 @@ void VisaoDoLog::changeEvent(QEvent* evento)
 {
     QAbstractScrollArea::changeEvent(evento);
     if (evento->type() == QEvent::FontChange) {
-        m_fonteCrua = QRawFont::fromFont(font());
-        m_descricaoFonte = font().toString();
-        m_alturaFileira = std::max(1, QFontMetrics(font()).lineSpacing());
+        tomarFonte();
         ajustarBarra(false);
         redisporTudo();
     }

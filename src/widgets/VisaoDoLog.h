@@ -67,11 +67,11 @@ private:
     struct Linha
     {
         QString texto;
-        LinhaDisposta disposta;
-        bool temDisposicao = false; // has a layout, at this width or a former one
-        bool daLargura = false;     // its layout is of the present width and font
+        LinhaDisposta disposta; // of the present width and font, or of a former one
     };
 
+    // The font's raw form, its description for the laying-out thread and its row height.
+    void tomarFonte();
     void adicionar(QStringList linhas);
     void pedirDisposicao(int primeira);
     void redisporTudo();
@@ -88,6 +88,7 @@ private:
     static constexpr int kLinhasPorPedido = 64; // lines come back in parts of this size
 
     std::vector<Linha> m_linhas;
+    // Layouts come back in the order they were asked for, so both sets of lines are prefixes.
     int m_exibidas = 0;              // lines [0, m_exibidas) have a layout and are shown
     int m_emDiaAte = 0;              // lines [0, m_emDiaAte) are laid out at this width and font
     std::vector<int> m_acumulado{0}; // rows before each shown line, and in all at the end
